@@ -1,0 +1,13 @@
+#pragma once
+// The system ANSI code page (GBK, code page 936, on the target systems). Used only where a stored
+// format or a peer needs ANSI bytes: INI files on disk, byte lengths of names, hashed bytes.
+#include <string>
+
+namespace lumora {
+
+// UTF-8 → ANSI bytes; characters the code page lacks become '?', as the platform does.
+std::string ToAnsi(const std::string& utf8);
+// ANSI bytes → UTF-8.
+std::string FromAnsi(const std::string& ansi);
+
+}  // namespace lumora

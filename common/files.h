@@ -1,0 +1,45 @@
+#pragma once
+// Files and folders. Paths are UTF-8 with '\' separators (see paths.h).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace lumora::files {
+
+struct Entry {
+  std::string name;  // without folder; never "." or ".."
+  bool isFolder = false;
+  uint64_t size = 0;
+};
+
+// The entries of a folder in the order the platform lists them: names sorted without regard to
+// case (NTFS and Wine do so; the POSIX side sorts the same way). Empty when the folder is missing.
+std::vector<Entry> List(const std::string& folder);
+
+bool Exists(const std::string& path);
+bool IsFolder(const std::string& path);
+bool IsFile(const std::string& path);
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool CreateFolders(const std::string& path);
+
+// Shell-style file operations: silent, no confirmation, no recycle bin.
+// Deletes a file or a folder with everything in it; true when nothing is left (a missing path too).
+bool DeleteTree(const std::string& path);
+// Copies a file or a folder to exactly dst. Into an existing folder it merges; existing files
+// are replaced.
+bool CopyTree(const std::string& src, const std::string& dst);
+// Copies each source (file or folder) into the folder dstFolder under its own name, merging.
+bool CopyInto(const std::vector<std::string>& sources, const std::string& dstFolder);
+// Moves a file or a folder to exactly dst, merging into an existing folder and replacing existing
+// files (our own walk: the platform's move does not merge). The source is gone afterwards.
+bool MoveTree(const std::string& src, const std::string& dst);
+// Moves every entry of srcFolder into dstFolder (merging); srcFolder stays, empty.
+bool MoveContents(const std::string& srcFolder, const std::string& dstFolder);
+
+// fopen with a UTF-8 path; mode as for fopen ("rb", "wb", ...).
+FILE* Open(const std::string& path, const char* mode);
+bool ReadAll(const std::string& path, std::string& out);
+bool WriteAll(const std::string& path, const std::string& data);  // create or truncate
+
+}  // namespace lumora::files

@@ -1,0 +1,66 @@
+#pragma once
+// What crosses between the suite's programs: file names, window identities, mutexes, posted
+// messages and command-line formats. Every program uses these names; none repeats the values.
+// A program's private messages are named in that program.
+
+namespace lumora::protocol {
+
+// Program files, relative to the program folder (which ends in a backslash).
+inline constexpr char kMainExe[] = "Lumora.exe";
+inline constexpr char kHostExe[] = "Duskwall.exe";
+inline constexpr char kHostInternalExe[] = "Glowpane.exe";  // the name the shortcut launcher starts
+inline constexpr char kMiniBrowserExe[] = "Menu\\Pocketlens.exe";
+inline constexpr char kMiniBrowserOwnName[] = "Pocketlens.exe";  // beside the running widget
+inline constexpr char kUpdaterExe[] = "Renova.exe";
+inline constexpr char kUpdaterNewExe[] = "Renovalt.exe";
+inline constexpr char kMenuUpdaterExe[] = "Tabulon.exe";
+inline constexpr char kScreensaverFile[] = "Nightveil.scr";
+inline constexpr char kPlaceholderExe[] = "Menu\\Hollowframe.exe";  // as the host starts it
+inline constexpr char kPlaceholderOwnName[] = "Hollowframe.exe";    // beside the web clip widget
+inline constexpr char kMenuFolder[] = "Menu";
+inline constexpr char kStagedMenuFolder[] = "Ravelin";
+inline constexpr char kShortcutFolder[] = "Shortcut";
+inline constexpr char kShortcutExtension[] = ".conf";
+inline constexpr char kLauncherPage[] = "Menu\\lumoraTemp.html";
+
+// Window identities: a property with the value 1 on each main window.
+inline constexpr wchar_t kPropMain[] = L"lumora.WallPaper";
+inline constexpr wchar_t kPropHost[] = L"lumora.Glowpane";
+inline constexpr wchar_t kPropMiniBrowser[] = L"lumora.Pocketlens";
+inline constexpr wchar_t kPropClip[] = L"lumora.Tessel";
+
+// The shell window the host and the clips live under.
+inline constexpr wchar_t kShellClass[] = L"Progman";
+inline constexpr wchar_t kShellTitle[] = L"Program Manager";
+inline constexpr wchar_t kShellViewClass[] = L"SHELLDLL_DefView";
+
+// Named mutexes, created initially owned; finding one already there means a second instance.
+inline constexpr wchar_t kMutexMain[] = L"MUTEX_WALLPAPER";
+inline constexpr wchar_t kMutexHost[] = L"MUTEX_GLOWPANE";
+
+// Posted messages (never sent); wParam 0.
+inline constexpr unsigned kWmUser = 0x0400;
+inline constexpr unsigned WM_DESKTOP_RELOAD = kWmUser + 213;   // 1237, lParam 0
+inline constexpr unsigned WM_SHORTCUT_OPEN = kWmUser + 709;    // 1733, lParam = identifier (signed)
+inline constexpr unsigned WM_SHORTCUT_STATE = kWmUser + 1014;  // 2038, lParam = set << 8 | on
+static_assert(WM_DESKTOP_RELOAD == 1237 && WM_SHORTCUT_OPEN == 1733 && WM_SHORTCUT_STATE == 2038);
+
+// WM_SHORTCUT_STATE's lParam: bits 8 and up name the set, the low 8 bits switch it.
+inline constexpr int kShortcutSetBar = 0;
+inline constexpr int kShortcutSetAppBox = 1;
+inline constexpr int ShortcutStateSet(long lParam) { return static_cast<int>(lParam >> 8); }
+inline constexpr bool ShortcutStateOn(long lParam) { return (lParam & 0xFF) != 0; }
+
+// Command-line formats (printf), every path built from the starter's own folder.
+// Shortcut launcher → mini browser: short path of Pocketlens.exe, source, width, height, 1.
+inline constexpr char kCmdLauncherWidget[] = "%s %s %d %d %d";
+// Shortcut launcher → host when none runs: program folder (with backslash, unquoted), identifier.
+inline constexpr char kCmdLauncherHost[] = "%sGlowpane.exe %s";
+// Mini browser → another mini browser: short path, address, width, height, framed, mask picture.
+inline constexpr char kCmdMiniBrowserOpen[] = "%s %s %d %d %d %s";
+// Mini browser → a full-screen mini browser: short path, address, width, height, framed.
+inline constexpr char kCmdMiniBrowserFull[] = "%s %s %d %d %d";
+// Main program → the system's screensaver installation, then the full path of Nightveil.scr.
+inline constexpr char kCmdInstallScreensaver[] = "rundll32.exe desk.cpl,InstallScreenSaver ";
+
+}  // namespace lumora::protocol

@@ -1,0 +1,138 @@
+// Stand-in for the maker's server on 127.0.0.1, for the tests.
+//
+//   standin_server --port N [--root DIR] [--port-file FILE]
+//
+// GET/POST of any path answers, in this order: a scripted answer set for that path (query string
+// ignored), else the file of that path under --root, else 404. Control paths:
+//   PUT  /__answer?path=/v2/x.php[&status=200][&type=text/html][&delay_ms=0][&chunk_delay_ms=0]
+//        body = the answer; chunk_delay_ms sends it in 4096-byte pieces with that pause between.
+//   GET  /__log     every request so far, one "METHOD target" line each, then "BODY " + body if any
+//   POST /__reset   forget answers and log
+//   POST /__quit    stop the server
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Answer {
+  int status = 200;
+  std::string type = "text/html";
+  std::string body;
+  int delayMs = 0;
+  int chunkDelayMs = 0;
+};
+
+std::mutex g_lock;
+std::map<std::string, Answer> g_answers;
+std::string g_log;
+std::string g_root;
+
+int IntParam(const httplib::Request& req, const char* name, int def) {
+  return req.has_param(name) ? std::atoi(req.get_param_value(name).c_str()) : def;
+}
+
+void Serve(const httplib::Request& req, httplib::Response& res) {
+  Answer answer;
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_log += req.method + " " + req.target + "\n";
+    if (!req.body.empty()) g_log += "BODY " + req.body + "\n";
+    auto it = g_answers.find(req.path);
+    if (it != g_answers.end()) {
+      answer = it->second;
+      found = true;
+    }
+  }
+  if (!found && !g_root.empty() && req.path.find("..") == std::string::npos) {
+    std::ifstream in(g_root + req.path, std::ios::binary);
+    if (in) {
+      std::ostringstream ss;
+      ss << in.rdbuf();
+      answer.body = ss.str();
+      answer.type = "application/octet-stream";
+      found = true;
+    }
+  }
+  if (!found) {
+    res.status = 404;
+    res.set_content("not found", "text/plain");
+    return;
+  }
+  if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+  res.status = answer.status;
+  if (answer.chunkDelayMs <= 0) {
+    res.set_content(answer.body, answer.type.c_str());
+    return;
+  }
+  auto body = std::make_shared<std::string>(answer.body);
+  int pause = answer.chunkDelayMs;
+  res.set_content_provider(body->size(), answer.type.c_str(),
+                           [body, pause](size_t offset, size_t length, httplib::DataSink& sink) {
+                             size_t n = std::min<size_t>(length, 4096);
+                             sink.write(body->data() + offset, n);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                             return true;
+                           });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 0;
+  std::string portFile;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string opt = argv[i];
+    if (opt == "--port") port = std::atoi(argv[i + 1]);
+    else if (opt == "--root") g_root = argv[i + 1];
+    else if (opt == "--port-file") portFile = argv[i + 1];
+  }
+  httplib::Server server;
+  server.Put("/__answer", [](const httplib::Request& req, httplib::Response& res) {
+    Answer a;
+    a.status = IntParam(req, "status", 200);
+    if (req.has_param("type")) a.type = req.get_param_value("type");
+    a.delayMs = IntParam(req, "delay_ms", 0);
+    a.chunkDelayMs = IntParam(req, "chunk_delay_ms", 0);
+    a.body = req.body;
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_answers[req.get_param_value("path")] = a;
+    res.set_content("ok", "text/plain");
+  });
+  server.Get("/__log", [](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    res.set_content(g_log, "text/plain");
+  });
+  server.Post("/__reset", [](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_answers.clear();
+    g_log.clear();
+    res.set_content("ok", "text/plain");
+  });
+  server.Post("/__quit", [&server](const httplib::Request&, httplib::Response& res) {
+    res.set_content("ok", "text/plain");
+    server.stop();
+  });
+  server.Get(".*", Serve);
+  server.Post(".*", Serve);
+  if (port == 0) port = server.bind_to_any_port("127.0.0.1");
+  else if (!server.bind_to_port("127.0.0.1", port)) {
+    std::fprintf(stderr, "standin_server: cannot listen on 127.0.0.1:%d\n", port);
+    return 1;
+  }
+  if (!portFile.empty()) {
+    std::ofstream(portFile) << port << "\n";
+  }
+  std::printf("standin_server listening on 127.0.0.1:%d\n", port);
+  std::fflush(stdout);
+  server.listen_after_bind();
+  return 0;
+}

@@ -1,0 +1,33 @@
+#include "tests/support/temp_dir.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/text.h"
+
+namespace lumora::test {
+
+TempDir::TempDir() {
+  static std::atomic<unsigned> counter{0};
+  auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (;;) {
+    path_ = TempFolder() + Format("lumora-test-%llx-%u", static_cast<unsigned long long>(now), counter++);
+    if (!files::Exists(path_) && files::CreateFolders(path_)) break;
+  }
+}
+
+TempDir::~TempDir() { files::DeleteTree(path_); }
+
+std::string TempDir::operator/(const std::string& relative) const { return JoinPath(path_, relative); }
+
+std::string TempDir::Write(const std::string& relative, const std::string& data) const {
+  std::string full = *this / relative;
+  files::CreateFolders(ParentOf(full));
+  files::WriteAll(full, data);
+  return full;
+}
+
+}  // namespace lumora::test
