@@ -13,12 +13,22 @@ function(lumora_portable_lib name folder)
   set_property(GLOBAL APPEND PROPERTY LUMORA_PORTABLE_LIBS ${name})
 endfunction()
 
-# lumora_program(target output-name folder [SCR]): a Win32 GUI program from folder/win/*.cpp and *.rc.
+# lumora_program(target output-name folder [SUBDIR Menu] [SUFFIX .scr] LIBS ...): a Win32 GUI program
+# from folder/win/*.cpp and *.rc, written to bin/ (or bin/SUBDIR/) as laid out in the install folder.
 function(lumora_program target output folder)
+  cmake_parse_arguments(P "" "SUBDIR;SUFFIX" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS "${folder}/win/*.cpp" "${folder}/win/*.rc")
   add_executable(${target} WIN32 ${_src})
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME "${output}"
-    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
-  target_link_libraries(${target} PRIVATE ${ARGN})
+  set(_dir "${CMAKE_BINARY_DIR}/bin")
+  if(P_SUBDIR)
+    set(_dir "${_dir}/${P_SUBDIR}")
+  endif()
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME "${output}" RUNTIME_OUTPUT_DIRECTORY "${_dir}")
+  if(P_SUFFIX)
+    set_target_properties(${target} PROPERTIES SUFFIX "${P_SUFFIX}")
+  endif()
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}" "${folder}/win")
+  target_link_libraries(${target} PRIVATE ${P_LIBS})
+  target_link_options(${target} PRIVATE -municode)
   set_property(GLOBAL APPEND PROPERTY LUMORA_PROGRAMS ${target})
 endfunction()

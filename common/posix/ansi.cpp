@@ -25,8 +25,11 @@ static std::string Convert(const char* to, const char* from, const std::string& 
       unsigned char c = static_cast<unsigned char>(*src);
       skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
       if (skip > srcLeft) skip = srcLeft;
-      *dst++ = '?';
-      --dstLeft;
+      // One '?' per UTF-16 unit, as the platform does: two for a character beyond the BMP.
+      for (int q = skip == 4 ? 2 : 1; q > 0; --q) {
+        *dst++ = '?';
+        --dstLeft;
+      }
     } else {
       skip = (static_cast<unsigned char>(*src) >= 0x81 && srcLeft >= 2) ? 2 : 1;
       const char repl[] = "\xEF\xBF\xBD";

@@ -35,7 +35,7 @@ TEST(Ansi, RoundTripsChineseThroughGbk) {
     EXPECT_EQ(ToAnsi(c.utf8), c.gbk);
     EXPECT_EQ(FromAnsi(c.gbk), c.utf8);
   }
-  EXPECT_EQ(ToAnsi("\xF0\x9F\x98\x80"), "?") << "characters outside the code page become '?'";
+  EXPECT_EQ(ToAnsi("\xF0\x9F\x98\x80"), "??") << "one '?' per UTF-16 unit the code page lacks";
 }
 
 }  // namespace

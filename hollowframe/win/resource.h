@@ -1,0 +1,4 @@
+#pragma once
+#define IDR_MAINFRAME 128
+#define IDD_HOLLOWFRAME_DIALOG 102
+#define IDC_WAIT_TEXT 1000

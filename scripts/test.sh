@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Runs every test: native unit tests, the same under ASan+UBSan, the fuzz targets (a short run
+# each), then the Windows builds and the integration tests under Wine, and checks the release
+# package. Sets up what it needs first. Exits non-zero when anything fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+logs="$root/build/logs"
+passed=0
+failed=0
+failures=()
+stage_start=0
+
+stage() {
+  if [ "$stage_start" != 0 ]; then printf '   (%ds)\n' $(( $(date +%s) - stage_start )); fi
+  stage_start=$(date +%s)
+  printf '== %s\n' "$1"
+}
+die() { echo "test: $*" >&2; exit 1; }
+
+# Runs a GoogleTest binary (through an optional runner) and adds its counts.
+run_gtest() {
+  local name=$1; shift
+  local log="$logs/$name.log"
+  "$@" >"$log" 2>&1
+  local rc=$?
+  local p f
+  p=$(grep -aoE '^\[  PASSED  \] [0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1)
+  f=$(grep -aoE '^\[  FAILED  \] [0-9]+ tests?,' "$log" | grep -oE '[0-9]+' | tail -1)
+  p=${p:-0}; f=${f:-0}
+  if [ "$rc" != 0 ] && [ "$f" = 0 ]; then f=1; fi
+  passed=$((passed + p)); failed=$((failed + f))
+  printf '   %-28s %4d passed, %d failed\n' "$name" "$p" "$f"
+  if [ "$f" != 0 ]; then
+    failures+=("$name")
+    grep -aE '^\[  FAILED  \]|Failure|error|Sanitizer' "$log" | head -40
+  fi
+}
+
+build() {  # build PRESET [targets...]
+  local preset=$1; shift
+  cmake --preset "$preset" >"$logs/configure-$preset.log" 2>&1 || { cat "$logs/configure-$preset.log"; die "configure $preset failed"; }
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "build/$preset" -j"$jobs" "${targets[@]}" >"$logs/build-$preset.log" 2>&1 \
+    || { grep -aE 'error|Error' "$logs/build-$preset.log" | head -40; die "build $preset failed"; }
+}
+
+total_start=$(date +%s)
+stage "setup"
+scripts/setup.sh || die "setup failed"
+mkdir -p "$logs"
+
+# The stand-in of the maker's server, for the download tests (native and under Wine).
+stage "native build"
+build native
+server_pid=""
+start_server() {
+  rm -f "$root/build/server.port"
+  build/native/tests/standins/server/standin_server --port-file "$root/build/server.port" >/dev/null 2>&1 &
+  server_pid=$!
+  for _ in $(seq 1 100); do [ -s "$root/build/server.port" ] && break; sleep 0.05; done
+  export LUMORA_TEST_SERVER="127.0.0.1:$(cat "$root/build/server.port")"
+}
+stop_server() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; server_pid=""; }
+trap stop_server EXIT
+start_server
+
+stage "native unit tests"
+run_gtest unit_tests build/native/tests/unit_tests
+
+stage "sanitizer build and unit tests"
+build sanitize unit_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_gtest unit_tests-sanitize build/sanitize/tests/unit_tests
+
+stage "fuzz targets (build and a short run each)"
+fuzzers=()
+for src in tests/fuzz/*.cpp; do [ -e "$src" ] && fuzzers+=("$(basename "$src" .cpp)"); done
+[ ${#fuzzers[@]} -gt 0 ] && build fuzz "${fuzzers[@]}"
+for name in "${fuzzers[@]}"; do
+  f=build/fuzz/tests/$name
+  if "$f" -runs=20000 -max_len=65536 >"$logs/$name.log" 2>&1; then
+    passed=$((passed + 1)); printf '   %-28s ok\n' "$name"
+  else
+    failed=$((failed + 1)); failures+=("$name"); tail -30 "$logs/$name.log"
+  fi
+done
+
+stage "win64 build"
+build win64
+
+stage "tests under Wine"
+source scripts/wine-env.sh
+wine_start --private-x
+export LUMORA_BIN LUMORA_STANDINS
+LUMORA_BIN=$(wine_path build/win64/bin)
+LUMORA_STANDINS=$(wine_path build/win64/standins)
+run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
+run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
+wine_stop
+
+stage "win32 release build and package"
+build win32
+cmake --build build/win32 --target package_zip >"$logs/package.log" 2>&1 || die "packing failed"
+bad=0
+for exe in $(find build/win32/bin -name '*.exe' -o -name '*.scr'); do
+  file "$exe" | grep -q 'PE32 executable.*Intel 80386' || { echo "   not a 32-bit PE: $exe"; bad=1; }
+done
+if [ "$bad" = 0 ] && unzip -l build/win32/Lumora-release.zip | grep -q 'Menu/Hollowframe.exe'; then
+  passed=$((passed + 1)); echo "   release package ok ($(unzip -l build/win32/Lumora-release.zip | tail -1 | awk '{print $2}') files)"
+else
+  failed=$((failed + 1)); failures+=(release-package)
+fi
+stage_end=$(date +%s); printf '   (%ds)\n' $((stage_end - stage_start))
+
+echo "total time: $(( $(date +%s) - total_start ))s"
+[ ${#failures[@]} -eq 0 ] || echo "failed: ${failures[*]}"
+echo "test: $passed passed, $failed failed"
+[ "$failed" = 0 ]

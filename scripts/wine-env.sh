@@ -1,0 +1,62 @@
+# Sourced by the scripts that run Windows programs: the Wine prefix (created once, cached in the
+# build folder), a private Xvfb when asked or when there is no display, and a teardown that ends
+# only what we started.
+# After sourcing: wine_start [--private-x]; wine_exec EXE ARGS...; wine_stop (also on EXIT).
+
+LUMORA_ROOT=${LUMORA_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export WINEPREFIX=${WINEPREFIX:-$LUMORA_ROOT/build/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+_lumora_xvfb_pid=""
+
+_wine_init_prefix() {
+  [ -f "$WINEPREFIX/.lumora-ready" ] && return 0
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  "$WINE64" wineboot -i >/dev/null 2>&1 || true
+  "$WINESERVER" -w
+  # Chinese dialog fonts: map the system's Song face names to the CJK font we install.
+  # The registry file carries "宋体" as GBK bytes (regedit reads it in the ANSI code page).
+  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"SimSun"="WenQuanYi Micro Hei"\r\n"NSimSun"="WenQuanYi Micro Hei"\r\n"\xcb\xce\xcc\xe5"="WenQuanYi Micro Hei"\r\n' > "$WINEPREFIX/lumora-fonts.reg"
+  "$WINE64" regedit "$WINEPREFIX/lumora-fonts.reg" >/dev/null 2>&1 || true
+  "$WINESERVER" -w
+  touch "$WINEPREFIX/.lumora-ready"
+}
+
+wine_start() {
+  if [ "${1:-}" = --private-x ] || [ -z "${DISPLAY:-}" ]; then
+    local n
+    for n in $(seq 90 140); do
+      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    _lumora_xvfb_pid=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.05
+    done
+  fi
+  trap wine_stop EXIT
+  _wine_init_prefix
+}
+
+# Runs a Windows program and returns its exit status.
+wine_exec() { "$WINE64" "$@"; }
+
+# A Unix path as Wine sees it (drive Z: is the root).
+wine_path() { printf 'Z:%s' "$(realpath -m "$1" | tr '/' '\\')"; }
+
+wine_stop() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  if [ -n "$_lumora_xvfb_pid" ]; then
+    kill "$_lumora_xvfb_pid" 2>/dev/null || true
+    wait "$_lumora_xvfb_pid" 2>/dev/null || true
+    _lumora_xvfb_pid=""
+  fi
+}
