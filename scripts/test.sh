@@ -107,8 +107,12 @@ bad=0
 for exe in $(find build/win32/bin -name '*.exe' -o -name '*.scr'); do
   file "$exe" | grep -q 'PE32 executable.*Intel 80386' || { echo "   not a 32-bit PE: $exe"; bad=1; }
 done
-if [ "$bad" = 0 ] && unzip -l build/win32/Lumora-release.zip | grep -q 'Menu/Hollowframe.exe'; then
-  passed=$((passed + 1)); echo "   release package ok ($(unzip -l build/win32/Lumora-release.zip | tail -1 | awk '{print $2}') files)"
+listing=$(unzip -l build/win32/Lumora-release.zip 2>&1)
+for want in Edition.ini empty.swf Menu/Hollowframe.exe Share/ Template/; do
+  grep -qF " $want" <<<"$listing" || { echo "   missing in the package: $want"; bad=1; }
+done
+if [ "$bad" = 0 ]; then
+  passed=$((passed + 1)); echo "   release package ok ($(tail -1 <<<"$listing" | awk '{print $2}') entries)"
 else
   failed=$((failed + 1)); failures+=(release-package)
 fi
