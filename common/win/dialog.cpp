@@ -1,5 +1,9 @@
 #include "common/win/dialog.h"
 
+#include <commctrl.h>
+
+#include "common/win/subclass.h"
+
 namespace lumora::win {
 
 CDialog::~CDialog() {
@@ -96,8 +100,35 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   }
 }
 
+// The control a WM_DRAWITEM, WM_CTLCOLOR* or WM_NOTIFY is about, when it is one of our
+// subclassed controls that wants it back.
+static HWND ReflectTarget(UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND child = nullptr;
+  switch (msg) {
+    case WM_DRAWITEM: child = reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem; break;
+    case WM_CTLCOLORSTATIC: case WM_CTLCOLORBTN: case WM_CTLCOLOREDIT: child = reinterpret_cast<HWND>(lParam); break;
+    case WM_NOTIFY: {  // only custom drawing goes back; other notifications are the dialog's
+      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+      if (hdr->code == static_cast<UINT>(NM_CUSTOMDRAW)) child = hdr->hwndFrom;
+      break;
+    }
+    default: return nullptr;
+  }
+  return child && GetPropW(child, kReflectProp) ? child : nullptr;
+}
+
 INT_PTR CDialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  if (HWND child = ReflectTarget(msg, wParam, lParam)) {
+    result = SendMessageW(child, kReflect + msg, wParam, lParam);
+    if (msg == WM_DRAWITEM) return TRUE;
+    if (msg != WM_NOTIFY) {
+      if (result) return static_cast<INT_PTR>(result);  // a brush
+    } else {
+      SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+      return TRUE;
+    }
+  }
   if (OnMessage(msg, wParam, lParam, result)) {
     // Messages whose answer is the return value itself; the rest go through DWLP_MSGRESULT.
     switch (msg) {
