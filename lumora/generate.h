@@ -1,0 +1,50 @@
+#pragma once
+// Building a generated folder ("Wallpaper" or "Screensaver") from a template, the shared files
+// and the user's photos.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lumora/photo_list.h"
+#include "lumora/templates.h"
+
+namespace lumora {
+
+// What went wrong, so the front end can say so; each names the step that stopped.
+enum class GenerateStatus {
+  Ok,
+  PhotoFolderInTarget,  // the photo folder is the target or lies inside it; nothing was touched
+  TemplateCopyFailed,   // the template could not be copied into the target
+  ShareCopyFailed,      // the shared files could not be copied into the target
+  NoPhotosFound,        // no file of the photo folder is named like a photo
+  NoPhotoReadable,      // photos were found but none could be converted
+  PageCopyFailed,       // the page for this screen could not be copied
+};
+
+struct UserMessage {
+  const char* text;     // nullptr: nothing to show
+  const char* caption;
+};
+// The message box the front end shows for a result (information icon in every case).
+UserMessage MessageFor(GenerateStatus status);
+
+// The front end's progress bar.
+struct GenerateProgress {
+  std::function<void(int range)> start;  // range 0..range, step 1, position 0; show the bar
+  std::function<void()> step;            // one photo converted
+  std::function<void()> finish;          // hide the bar (after success only)
+};
+
+// Screens wider than this get the template's second page variant.
+inline constexpr int kWideScreenWidth = 1024;
+
+// Deletes targetFolder and rebuilds it: the template, then the shared folder's content over it,
+// up to 100 converted photos ("0.jpg" onwards, unreadable ones skipped), "list.xml", and the page
+// variant for fullScreenWidth copied to "<tick as %08X>.html", whose full path goes to pagePath.
+// photos, when given, receives the list written to "list.xml".
+GenerateStatus Generate(const std::string& photoFolder, const std::string& sharedFolder,
+                        const std::string& targetFolder, const TemplateInfo& tpl, std::string& pagePath,
+                        int fullScreenWidth, const GenerateProgress& progress = {},
+                        std::vector<PhotoEntry>* photos = nullptr);
+
+}  // namespace lumora

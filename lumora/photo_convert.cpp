@@ -1,0 +1,61 @@
+#include "lumora/photo_convert.h"
+
+#include <cstring>
+
+#include "common/files.h"
+#include "common/image_codec.h"
+
+namespace lumora {
+
+PhotoSize PhotoOutputSize(int w, int h) {
+  if (w <= kMaxPhotoSide && h <= kMaxPhotoSide) return {w, h};
+  // The factor is 1 / 600 as a double, written out so the truncation below matches bit for bit.
+  const double sx = w * 0.0016666666666666668, sy = h * 0.0016666666666666668;
+  const double scale = sx > sy ? sx : sy;
+  int nw = static_cast<int>(w / scale), nh = static_cast<int>(h / scale);
+  // A strip far longer than wide would truncate to nothing.
+  return {nw < 1 ? 1 : nw, nh < 1 ? 1 : nh};
+}
+
+namespace {
+
+// Takes decoded rows: straight into the output when the size stays, through the area
+// resampler when it shrinks.
+class ShrinkSink : public ImageRowSink {
+ public:
+  ShrinkSink(Image& out, AreaResampler& resampler) : out_(out), resampler_(resampler) {}
+  bool Begin(int width, int height, int channels) override {
+    PhotoSize size = PhotoOutputSize(width, height);
+    if (!out_.Reset(size.width, size.height, channels)) return false;
+    shrink_ = size.width != width || size.height != height;
+    return !shrink_ || resampler_.Start(width, height, &out_);
+  }
+  void Row(int y, const uint8_t* pixels) override {
+    if (shrink_)
+      resampler_.PushRow(pixels);
+    else
+      std::memcpy(out_.Row(y), pixels, out_.Stride());
+  }
+
+ private:
+  Image& out_;
+  AreaResampler& resampler_;
+  bool shrink_ = false;
+};
+
+}  // namespace
+
+std::optional<PhotoSize> PhotoConverter::Convert(const std::string& src, const std::string& dst) {
+  if (!files::ReadAll(src, file_)) return std::nullopt;
+  ShrinkSink sink(out_, resampler_);
+  if (!DecodeImageRows(file_.data(), file_.size(), sink)) return std::nullopt;
+  if (!EncodeJpeg(out_, kPhotoJpegQuality, jpeg_)) return std::nullopt;
+  FILE* f = files::Open(dst, "wb");
+  if (!f) return std::nullopt;
+  bool ok = fwrite(jpeg_.data(), 1, jpeg_.size(), f) == jpeg_.size();
+  ok = fclose(f) == 0 && ok;
+  if (!ok) return std::nullopt;
+  return PhotoSize{out_.width(), out_.height()};
+}
+
+}  // namespace lumora
