@@ -1,0 +1,50 @@
+// The main program's start: single instance, splash, preparation, then the main window.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "common/protocol.h"
+#include "common/win/handles.h"
+#include "common/win/shell_windows.h"
+#include "main_dlg.h"
+#include "splash_dlg.h"
+
+namespace {
+
+// A second start brings the first instance's window (and its open modal box) to the front.
+void ActivateFirstInstance() {
+  std::vector<HWND> found = lumora::win::FindVisibleTopLevel(lumora::protocol::kPropMain);
+  if (found.empty()) return;
+  HWND main = found.front();
+  if (IsIconic(main)) ShowWindow(main, SW_RESTORE);
+  SetForegroundWindow(main);
+  SetForegroundWindow(GetLastActivePopup(main));
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  lumora::win::UniqueHandle mutex(CreateMutexW(nullptr, TRUE, lumora::protocol::kMutexMain));
+  if (!mutex) return 0;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    ActivateFirstInstance();
+    mutex.release();  // left to the process end
+    return 0;
+  }
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+
+  lumora::win::CMainDlg main;
+  {
+    lumora::win::CSplashDlg splash(lumora::win::ProgramFolder(), GetSystemMetrics(SM_CXFULLSCREEN),
+                                   GetSystemMetrics(SM_CYFULLSCREEN));
+    if (splash.Create()) {
+      ShowWindow(splash.GetSafeHwnd(), SW_SHOW);
+      UpdateWindow(splash.GetSafeHwnd());
+    }
+    main.Prepare();
+    Sleep(2000);
+  }
+  main.DoModal();
+  ReleaseMutex(mutex.get());
+  return 0;
+}

@@ -1,0 +1,313 @@
+#include "main_dlg.h"
+
+#include <commctrl.h>
+
+#include "common/image_codec.h"
+#include "common/profile.h"
+#include "common/protocol.h"
+#include "common/win/resources.h"
+#include "common/win/shell_windows.h"
+#include "common/win/wstr.h"
+#include "lumora/messages.h"
+#include "registry_settings.h"
+#include "folder_dialog.h"
+#include "resource.h"
+
+namespace lumora::win {
+
+namespace {
+constexpr int kWindowWidth = 1000, kWindowHeight = 600;
+constexpr COLORREF kPanel = RGB(157, 175, 183);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kButtonKey = RGB(124, 161, 177);
+constexpr COLORREF kDownloadKey = RGB(69, 133, 169);
+constexpr COLORREF kGlyphKey = RGB(0, 0, 0);
+constexpr wchar_t kTitle[] = L"Lumora--个性化桌面.屏保软件";
+constexpr char kEditionFile[] = "Edition.ini";
+constexpr char kDefaultHomePage[] = "http://lumora.example.com/";
+
+// Runs a program with the hidden show command; the caller does not wait for it.
+void StartHidden(const std::wstring& application, std::wstring commandLine) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessW(application.empty() ? nullptr : application.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                     nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
+// Windows key + D: the shell shows the desktop.
+void ShowDesktop() {
+  keybd_event(VK_LWIN, 0, 0, 0);
+  keybd_event('D', 0, 0, 0);
+  keybd_event(VK_LWIN, 0, KEYEVENTF_KEYUP, 0);
+  keybd_event('D', 0, KEYEVENTF_KEYUP, 0);
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() : old_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(old_); }
+
+ private:
+  HCURSOR old_;
+};
+}  // namespace
+
+CMainDlg::CMainDlg() : CDialog(IDD_MAIN_DIALOG) { SwallowEnterEscape(true); }
+
+CMainDlg::~CMainDlg() = default;
+
+void CMainDlg::Prepare() {
+  if (m_prepared) return;
+  m_prepared = true;
+  std::string data = LoadBinResource(IDR_BACKGROUND);
+  if (std::optional<Image> bg = DecodeImage(data.data(), data.size())) {
+    m_background.reset(ImageToBitmap(*bg));
+    m_backgroundSize = {bg->width(), bg->height()};
+  }
+  m_fullScreenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+  m_fullScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
+  m_paths = InstallPaths::For(ProgramFolder());
+  m_homePage = profile::ReadString(m_paths.installFolder + kEditionFile, "GLOBAL", "HomePage", kDefaultHomePage, 1024);
+  m_catalogue.Rescan(m_paths.templates, [this](const Image* preview) { return m_list.AddPreview(preview); });
+}
+
+BOOL CMainDlg::OnInitDialog() {
+  m_icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+  SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+  SetIdentity(m_hWnd, protocol::kPropMain);
+  SetWindowLongPtrW(m_hWnd, GWL_STYLE, GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
+  if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
+    DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+    DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+  }
+  Prepare();
+  MoveWindow(m_hWnd, CentredOrigin(m_fullScreenWidth, kWindowWidth), CentredOrigin(m_fullScreenHeight, kWindowHeight),
+             kWindowWidth, kWindowHeight, FALSE);
+  m_handCursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HAND_CURSOR));
+  PlaceControls();
+  CreateCategoryButtons();
+  m_list.Setup(kPanel);
+  m_list.Fill(m_catalogue.templates);
+  ShowWindow(GetDlgItem(IDC_AD_BLOCK1), SW_HIDE);  // the web panes come with the server features
+  ShowWindow(GetDlgItem(IDC_AD_BLOCK2), SW_HIDE);
+  ShowWindow(GetDlgItem(IDC_PROGRESS), SW_HIDE);
+  SetWindowTextW(m_hWnd, kTitle);
+  m_folderLabel.SetText(W(profile::ReadString(m_paths.settings, kSettingsSection, kSettingsPhotoFolderKey, "",
+                                              kPhotoFolderBufferChars)));
+  return TRUE;
+}
+
+void CMainDlg::SetupPictureButton(CButtonST& button, int id, int left, int top, int width, int height, UINT normal,
+                                  UINT hover, COLORREF transparent) {
+  HWND hwnd = GetDlgItem(id);
+  MoveWindow(hwnd, left, top, width, height, FALSE);
+  SetWindowTextW(hwnd, L"");
+  button.Attach(hwnd);
+  button.DrawTransparent(true);
+  button.SetBitmaps(hover, transparent, normal, transparent);
+}
+
+void CMainDlg::SetupColourButton(CButtonST& button) {
+  button.SetColor(CButtonST::BTNST_COLOR_BK_IN, kPanel, false);
+  button.SetColor(CButtonST::BTNST_COLOR_FG_IN, RGB(255, 0, 0), false);
+  button.SetColor(CButtonST::BTNST_COLOR_BK_OUT, kPanel, false);
+  button.SetColor(CButtonST::BTNST_COLOR_FG_OUT, kWhite, false);
+  button.SetColor(CButtonST::BTNST_COLOR_BK_FOCUS, GetSysColor(COLOR_BTNFACE), false);
+  button.SetColor(CButtonST::BTNST_COLOR_FG_FOCUS, kWhite, false);
+  button.SetBtnCursor(IDC_HAND_CURSOR);
+}
+
+void CMainDlg::PlaceControls() {
+  auto place = [this](int id, int l, int t, int w, int h) { MoveWindow(GetDlgItem(id), l, t, w, h, FALSE); };
+
+  place(IDC_FOLDER_LABEL, 188, 111, 480, 20);
+  m_folderLabel.SubclassDlgItem(IDC_FOLDER_LABEL, m_hWnd);
+  m_folderLabel.SetFontName(L"Arial", ANSI_CHARSET).SetFontSize(13).SetTextColor(kWhite).SetTransparent(true);
+
+  place(IDC_LINK_LOGO, 14, 31, 184, 52);
+  SetWindowTextW(GetDlgItem(IDC_LINK_LOGO), L"");
+  for (auto [label, id] : {std::pair<CLabel*, int>{&m_logoLink, IDC_LINK_LOGO}, {&m_hiddenLink, IDC_LINK_HIDDEN}}) {
+    label->SubclassDlgItem(id, m_hWnd);
+    label->SetLink(true, W(m_homePage)).SetTextColor(kWhite).SetFontUnderline(false).SetTransparent(true);
+    label->SetLinkCursor(m_handCursor);
+  }
+  place(IDC_LINK_HIDDEN, 928, 58, 64, 20);
+
+  SetupPictureButton(m_chooseButton, IDC_CHOOSE_FOLDER, 681, 97, 121, 45, IDB_CHOOSE_NORMAL, IDB_CHOOSE_HOVER, kButtonKey);
+  SetupPictureButton(m_closeButton, IDCANCEL, 986, 2, 11, 11, IDB_CLOSE_NORMAL, IDB_CLOSE_HOVER, kGlyphKey);
+  SetupPictureButton(m_minimizeButton, IDC_MINIMIZE, 971, 2, 11, 11, IDB_MINIMIZE_NORMAL, IDB_MINIMIZE_HOVER, kGlyphKey);
+  SetupPictureButton(m_desktopButton, IDC_SET_DESKTOP, 84, 512, 122, 45, IDB_DESKTOP_NORMAL, IDB_DESKTOP_HOVER, kButtonKey);
+  SetupPictureButton(m_screensaverButton, IDC_SET_SCREENSAVER, 215, 512, 122, 45, IDB_SCREENSAVER_NORMAL,
+                     IDB_SCREENSAVER_HOVER, kButtonKey);
+
+  place(IDC_CATEGORY_CAPTION, 164, 183, 71, 20);
+  m_categoryCaption.SubclassDlgItem(IDC_CATEGORY_CAPTION, m_hWnd);
+  m_categoryCaption.SetTextColor(kWhite).SetTransparent(true);
+
+  place(IDC_SHOW_ALL, 229, 178, 32, 20);
+  m_showAllButton.SubclassDlgItem(IDC_SHOW_ALL, m_hWnd);
+  SetupColourButton(m_showAllButton);
+
+  SetupPictureButton(m_downloadButton, IDC_DOWNLOAD, 851, 166, 69, 24, IDB_DOWNLOAD_NORMAL, IDB_DOWNLOAD_HOVER, kDownloadKey);
+  ShowWindow(GetDlgItem(IDC_DOWNLOAD), SW_HIDE);
+  place(IDC_TIP, 650, 171, 325, 24);
+  m_tip.SubclassDlgItem(IDC_TIP, m_hWnd);
+  m_tip.SetTextColor(kWhite).SetTransparent(true);
+  ShowWindow(GetDlgItem(IDC_TIP), SW_HIDE);
+
+  m_progress.SubclassDlgItem(IDC_PROGRESS, m_hWnd);
+  m_progress.SetShowText(false);
+  m_progress.SetBarColor(RGB(0, 0, 0));
+  m_progress.SetBgColor(kPanel);
+  place(IDC_TEMPLATE_LIST, 43, 214, 922, 275);
+  m_list.SubclassDlgItem(IDC_TEMPLATE_LIST, m_hWnd);
+  place(IDC_PROGRESS, 43, 500, 922, 8);
+  place(IDC_AD_BLOCK1, 213, 21, 704, 60);
+  place(IDC_AD_BLOCK2, 374, 522, 608, 60);
+}
+
+void CMainDlg::CreateCategoryButtons() {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+  for (const CategoryButton& b : LayoutCategoryButtons(m_catalogue.categories)) {
+    auto button = std::make_unique<CButtonST>();
+    RECT rc{b.left, b.top, b.right, b.bottom};
+    if (!button->Create(m_hWnd, b.id, W(b.name).c_str(), rc, font)) continue;
+    SetupColourButton(*button);
+    m_categoryById[b.id] = b.name;
+    m_categoryButtons.push_back(std::move(button));
+  }
+}
+
+bool CMainDlg::OnCommand(int id, int code, HWND control) {
+  auto category = m_categoryById.find(id);
+  if (category != m_categoryById.end()) {
+    m_catalogue.Filter(category->second);
+    m_list.Fill(m_catalogue.templates);
+  }
+  switch (id) {
+    case IDC_SET_DESKTOP: OnSetDesktop(); return true;
+    case IDC_CHOOSE_FOLDER: OnChooseFolder(); return true;
+    case IDC_SET_SCREENSAVER: OnSetScreensaver(); return true;
+    case IDC_SHOW_ALL:
+      m_catalogue.ShowAll();
+      m_list.Fill(m_catalogue.templates);
+      return true;
+    case IDC_MINIMIZE: ShowWindow(m_hWnd, SW_MINIMIZE); return true;
+  }
+  return CDialog::OnCommand(id, code, control);
+}
+
+bool CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_NCHITTEST:  // drag the window by any point of its surface
+      result = HTCAPTION;
+      return true;
+    case WM_ERASEBKGND: {
+      if (m_background) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        UniqueMemDc mem(CreateCompatibleDC(dc));
+        SelectInDc sel(mem.get(), m_background.get());
+        BitBlt(dc, 0, 0, m_backgroundSize.cx, m_backgroundSize.cy, mem.get(), 0, 0, SRCCOPY);
+      }
+      result = TRUE;
+      return true;
+    }
+    case WM_PAINT:
+      if (IsIconic(m_hWnd)) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m_hWnd, &ps);
+        RECT rc;
+        GetClientRect(m_hWnd, &rc);
+        int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+        DrawIcon(dc, (rc.right - cx + 1) / 2, (rc.bottom - cy + 1) / 2, m_icon);
+        EndPaint(m_hWnd, &ps);
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_QUERYDRAGICON:
+      result = reinterpret_cast<LRESULT>(m_icon);
+      return true;
+  }
+  return false;
+}
+
+void CMainDlg::OnDestroy() { RemoveIdentity(m_hWnd, protocol::kPropMain); }
+
+std::string CMainDlg::PhotoFolder() const { return U8(m_folderLabel.GetText()); }
+
+void CMainDlg::Message(const std::string& text, const std::string& caption) {
+  MessageBoxW(m_hWnd, W(text).c_str(), W(caption).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void CMainDlg::MessageFromTable(UINT textId, UINT captionId) {
+  MessageBoxW(m_hWnd, LoadStringResource(textId).c_str(), LoadStringResource(captionId).c_str(),
+              MB_OK | MB_ICONINFORMATION);
+}
+
+void CMainDlg::OnChooseFolder() {
+  CFolderDialog dlg(nullptr, nullptr, nullptr, BIF_RETURNONLYFSDIRS);
+  if (dlg.DoModal() == IDOK) m_folderLabel.SetText(dlg.GetFolderPath());
+}
+
+bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath) {
+  if (PhotoFolder().empty()) {
+    MessageFromTable(IDS_CHOOSE_FOLDER, IDS_HINT);
+    return false;
+  }
+  const TemplateInfo* chosen = m_catalogue.FindByFolder(m_list.SelectedFolder());
+  if (!chosen || m_list.SelectedFolder().empty()) {
+    MessageFromTable(IDS_CHOOSE_TEMPLATE, IDS_HINT);
+    return false;
+  }
+  TemplateInfo tpl = *chosen;  // the generation works on a copy
+  GenerateProgress progress;
+  progress.start = [this](int range) {
+    m_progress.SetRange(0, range);
+    m_progress.SetStep(1);
+    m_progress.SetPos(0);
+    ShowWindow(m_progress.GetSafeHwnd(), SW_SHOW);
+    UpdateWindow(m_progress.GetSafeHwnd());
+  };
+  progress.step = [this] { m_progress.StepIt(); };
+  progress.finish = [this] { ShowWindow(m_progress.GetSafeHwnd(), SW_HIDE); };
+  GenerateStatus status = Generate(PhotoFolder(), m_paths.share, target, tpl, pagePath, m_fullScreenWidth, progress);
+  if (status != GenerateStatus::Ok) {
+    UserMessage m = MessageFor(status);
+    if (m.text) Message(m.text, m.caption);
+    return false;
+  }
+  return true;
+}
+
+void CMainDlg::OnSetDesktop() {
+  WaitCursor wait;
+  std::string page;
+  if (!GenerateInto(m_paths.wallpaper, page)) return;
+  profile::WriteString(m_paths.settings, kSettingsSection, kSettingsPhotoFolderKey, PhotoFolder());
+  profile::WriteString(m_paths.hostSettings, kHostSettingsSection, kHostPhotoKey, "1");
+  // A host that already runs is told to reload by the new host process itself.
+  StartHidden(W(m_paths.host), L"\"" + W(m_paths.host) + L"\"");
+  Message(messages::kDesktopDone, messages::kCaptionHint);
+  ShowDesktop();
+  RegisterHostAutostart(m_paths.host);
+}
+
+void CMainDlg::OnSetScreensaver() {
+  WaitCursor wait;
+  std::string page;
+  if (!GenerateInto(m_paths.screensaver, page)) return;
+  if (!StoreScreensaverPage(m_hWnd, page)) return;
+  profile::WriteString(m_paths.settings, kSettingsSection, kSettingsPhotoFolderKey, PhotoFolder());
+  // The system takes the rest of the line as the path, so it stays unquoted even with blanks.
+  StartHidden(std::wstring(), W(std::string(protocol::kCmdInstallScreensaver) + m_paths.screensaverProgram));
+}
+
+}  // namespace lumora::win

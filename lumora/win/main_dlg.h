@@ -1,0 +1,74 @@
+#pragma once
+// The main window: photo folder, template list with categories, and the desktop and screensaver
+// commands.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/win/button_st.h"
+#include "common/win/dialog.h"
+#include "common/win/handles.h"
+#include "common/win/label.h"
+#include "common/win/text_progress.h"
+#include "lumora/generate.h"
+#include "lumora/install_paths.h"
+#include "lumora/templates.h"
+#include "template_list.h"
+
+namespace lumora::win {
+
+class CMainDlg : public CDialog {
+ public:
+  CMainDlg();
+  ~CMainDlg() override;
+  // The one-time preparation: background, screen size, paths, template catalogue. Runs while the
+  // splash is up; the window's initialisation calls it again without effect.
+  void Prepare();
+  int fullScreenWidth() const { return m_fullScreenWidth; }
+  int fullScreenHeight() const { return m_fullScreenHeight; }
+  const std::string& installFolder() const { return m_paths.installFolder; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnCommand(int id, int code, HWND control) override;
+  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  void OnDestroy() override;
+
+ private:
+  void PlaceControls();
+  void CreateCategoryButtons();
+  void SetupPictureButton(CButtonST& button, int id, int left, int top, int width, int height, UINT normal,
+                          UINT hover, COLORREF transparent);
+  void SetupColourButton(CButtonST& button);
+  void OnChooseFolder();
+  void OnSetDesktop();
+  void OnSetScreensaver();
+  // The steps both commands share: label and selection checks, then the generation into target.
+  // False when the command stops (its message has been shown).
+  bool GenerateInto(const std::string& target, std::string& pagePath);
+  std::string PhotoFolder() const;
+  void Message(const std::string& text, const std::string& caption);
+  void MessageFromTable(UINT textId, UINT captionId);
+
+  bool m_prepared = false;
+  int m_fullScreenWidth = 0, m_fullScreenHeight = 0;
+  InstallPaths m_paths;
+  std::string m_homePage;
+  UniqueBitmap m_background;
+  SIZE m_backgroundSize{};
+  HICON m_icon = nullptr;
+  Catalogue m_catalogue;
+  CTemplateListCtrl m_list;
+  CLabel m_folderLabel, m_logoLink, m_hiddenLink, m_categoryCaption, m_tip;
+  CButtonST m_chooseButton, m_closeButton, m_minimizeButton, m_desktopButton, m_screensaverButton,
+      m_showAllButton, m_downloadButton;
+  std::vector<std::unique_ptr<CButtonST>> m_categoryButtons;
+  std::map<int, std::string> m_categoryById;
+  CTextProgressCtrl m_progress;
+  HCURSOR m_handCursor = nullptr;
+};
+
+}  // namespace lumora::win

@@ -1,0 +1,21 @@
+#pragma once
+// The main program's two registry values: the screensaver page for the screensaver program and the
+// host's logon start.
+#include <windows.h>
+
+#include <string>
+
+namespace lumora::win {
+
+inline constexpr wchar_t kSuiteKey[] = L"Software\\lumora";
+inline constexpr wchar_t kScreensaverValue[] = L"screensaver";
+inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr wchar_t kRunValue[] = L"Duskwall";
+
+// Stores the page path under HKCU "Software\lumora" "screensaver", creating the key when missing.
+// Shows the string-table message (caption "错误") itself on failure.
+bool StoreScreensaverPage(HWND owner, const std::string& pagePath);
+// Registers the host for logon start under HKLM Run; silently false without the rights.
+bool RegisterHostAutostart(const std::string& hostPath);
+
+}  // namespace lumora::win

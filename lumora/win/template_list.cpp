@@ -1,0 +1,111 @@
+#include "template_list.h"
+
+#include "common/win/handles.h"
+#include "common/win/resources.h"
+#include "common/win/wstr.h"
+
+namespace lumora::win {
+
+namespace {
+constexpr int kFrameWidth = 210, kFrameHeight = 160, kFrameBorder = 10;
+constexpr COLORREF kSelectedFrame = RGB(250, 163, 30);
+constexpr COLORREF kFrame = RGB(255, 255, 255);
+}  // namespace
+
+CTemplateListCtrl::~CTemplateListCtrl() {
+  if (m_images) ImageList_Destroy(m_images);
+}
+
+void CTemplateListCtrl::Setup(COLORREF background) {
+  ListView_SetBkColor(m_hWnd, background);
+  ListView_SetTextBkColor(m_hWnd, background);
+  LVCOLUMNW col{};
+  col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+  col.fmt = LVCFMT_LEFT;
+  col.cx = 125;
+  col.pszText = const_cast<wchar_t*>(L"Preview");
+  ListView_InsertColumn(m_hWnd, 0, &col);
+  col.pszText = const_cast<wchar_t*>(L"Path");
+  ListView_InsertColumn(m_hWnd, 1, &col);
+  EnsureImageList();
+  ListView_SetImageList(m_hWnd, m_images, LVSIL_NORMAL);
+  ListView_SetImageList(m_hWnd, m_images, LVSIL_SMALL);
+  ListView_SetIconSpacing(m_hWnd, 225, 180);
+}
+
+void CTemplateListCtrl::EnsureImageList() {
+  if (!m_images) m_images = ImageList_Create(kPreviewWidth, kPreviewHeight, ILC_COLOR32, 0, 1);
+}
+
+int CTemplateListCtrl::AddPreview(const Image* preview) {
+  EnsureImageList();
+  if (!preview || !m_images) return -1;
+  HBITMAP bmp = ImageToBitmap(*preview);
+  int index = bmp ? ImageList_Add(m_images, bmp, nullptr) : -1;
+  if (bmp) DeleteObject(bmp);
+  return index;
+}
+
+void CTemplateListCtrl::Fill(const std::vector<TemplateInfo>& templates) {
+  ListView_DeleteAllItems(m_hWnd);
+  int row = 0;
+  for (const TemplateInfo& t : templates) {
+    if (!t.visible) continue;
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = row;
+    item.pszText = const_cast<wchar_t*>(L"");
+    item.iImage = t.imageIndex;
+    int at = ListView_InsertItem(m_hWnd, &item);
+    std::wstring folder = W(t.folder);
+    ListView_SetItemText(m_hWnd, at, 1, &folder[0]);
+    ++row;
+  }
+  SetFocus(m_hWnd);
+  SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+std::string CTemplateListCtrl::SelectedFolder() const {
+  int sel = ListView_GetNextItem(m_hWnd, -1, LVNI_SELECTED);
+  if (sel < 0) return std::string();
+  wchar_t buf[1024] = L"";
+  ListView_GetItemText(m_hWnd, sel, 1, buf, 1024);
+  return U8(buf);
+}
+
+LRESULT CTemplateListCtrl::OnCustomDraw(NMLVCUSTOMDRAW& cd) {
+  switch (cd.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      int index = static_cast<int>(cd.nmcd.dwItemSpec);
+      LVITEMW item{};
+      item.mask = LVIF_IMAGE | LVIF_STATE;
+      item.iItem = index;
+      item.stateMask = LVIS_SELECTED;
+      ListView_GetItem(m_hWnd, &item);
+      RECT icon{};
+      ListView_GetItemRect(m_hWnd, index, &icon, LVIR_ICON);
+      RECT frame{icon.left, icon.top, icon.left + kFrameWidth, icon.top + kFrameHeight};
+      UniqueBrush brush(CreateSolidBrush((item.state & LVIS_SELECTED) ? kSelectedFrame : kFrame));
+      FillRect(cd.nmcd.hdc, &frame, brush.get());
+      if (item.iImage >= 0)
+        ImageList_Draw(m_images, item.iImage, cd.nmcd.hdc, frame.left + kFrameBorder, frame.top + kFrameBorder,
+                       ILD_TRANSPARENT);
+      return CDRF_SKIPDEFAULT;
+    }
+  }
+  return CDRF_DODEFAULT;
+}
+
+LRESULT CTemplateListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kReflect + WM_NOTIFY) {
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr->code == static_cast<UINT>(NM_CUSTOMDRAW)) return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+    return 0;
+  }
+  return Default(msg, wParam, lParam);
+}
+
+}  // namespace lumora::win
