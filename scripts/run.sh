@@ -33,7 +33,15 @@ for _ in $(seq 1 100); do
   [ "$sd" != 0 ] && break
   sleep 0.1
 done
-[ "$(basename "$main")" = Lumora.exe ] && sleep 2 && /usr/bin/import -window root "$shot"
+if [ "$(basename "$main")" = Lumora.exe ]; then
+  cp "$shot" "$root/build/screenshots/splash.png"
+  for _ in $(seq 1 150); do
+    xwininfo -root -tree 2>/dev/null | grep -q 'Lumora--' && break
+    sleep 0.1
+  done
+  sleep 1
+  /usr/bin/import -window root "$shot"
+fi
 echo "screenshot: $shot"
 if [ "$private" = 1 ]; then
   wine_stop

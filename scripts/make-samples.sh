@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Lays sample templates, shared files and a photo folder into an install folder, so that a fresh
+# run has something to show: scripts/make-samples.sh INSTALL_FOLDER
+set -euo pipefail
+install=${1:?usage: make-samples.sh INSTALL_FOLDER}
+convert=/usr/bin/convert
+font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+photos="$install/../photos"
+mkdir -p "$install/Template" "$install/Share" "$photos"
+
+# id|folder|name|categories|colour 1|colour 2
+templates=(
+  "101|spring|春日花园|自然, 花卉|#7fc97f|#2e7d32"
+  "102|ocean|蔚蓝海岸|自然,海洋|#4fc3f7|#01579b"
+  "103|night|城市夜色|城市|#5c6bc0|#1a1a40"
+  "104|family/album|家庭相册|亲情, 生活|#ffb74d|#e65100"
+  "105|travel|旅行足迹|生活,旅行|#f06292|#880e4f"
+)
+for t in "${templates[@]}"; do
+  IFS='|' read -r id folder name cats c1 c2 <<<"$t"
+  dir="$install/Template/$folder"
+  mkdir -p "$dir"
+  printf '[Template]\r\nID=%s\r\nVersion=1\r\nName=%s\r\nPreview=preview.jpg\r\nHTML1=1024.htm\r\nHTML2=1280.htm\r\nCategory=%s\r\n' \
+    "$id" "$name" "$cats" | iconv -f UTF-8 -t GBK > "$dir/template.info"
+  $convert -size 190x140 "gradient:$c1-$c2" \
+    -fill 'rgba(255,255,255,0.85)' -draw 'roundrectangle 20,30 170,110 10,10' \
+    -fill "$c2" -font "$font" -pointsize 22 -gravity center -annotate +0+0 "$name" \
+    -quality 90 "$dir/preview.jpg"
+  for w in 1024 1280; do
+    $convert -size ${w}x$((w * 3 / 4)) "gradient:$c1-$c2" -quality 85 "$dir/bg_$w.jpg"
+    printf '<html><head><meta charset="utf-8"><title>%s</title></head><body style="margin:0;background:url(bg_%s.jpg)"><h1>%s</h1></body></html>\r\n' \
+      "$name" "$w" "$name" > "$dir/$w.htm"
+  done
+done
+printf '<?xml version="1.0" encoding="gb2312"?>\r\n<config />\r\n' > "$install/Share/config_1024.xml"
+cp "$install/Share/config_1024.xml" "$install/Share/config_1280.xml"
+
+# A few photographic-looking pictures of the sizes the generation cares about.
+sizes=(1200x900 900x1200 1024x768 800x600 1920x1080 600x600)
+i=0
+for s in "${sizes[@]}"; do
+  i=$((i + 1))
+  [ -f "$photos/photo$i.jpg" ] && continue
+  $convert -size "$s" plasma:fractal -blur 0x2 -quality 92 "$photos/photo$i.jpg"
+done
+win_photos="Z:$(realpath "$photos" | tr '/' '\\')"
+printf '[WallPaper]\r\nImagePath=%s\r\n' "$win_photos" > "$install/Wallpaper.ini"
