@@ -28,7 +28,7 @@ bool CreateFolders(const std::string& path);
 bool DeleteTree(const std::string& path);
 // Copies a file or a folder to exactly dst. Into an existing folder it merges; existing files
 // are replaced.
-bool CopyTree(const std::string& src, const std::string& dst);
+bool CopyTree(const std::string& src, const std::string& dst);  // missing parents of dst are made
 // Copies each source (file or folder) into the folder dstFolder under its own name, merging.
 bool CopyInto(const std::vector<std::string>& sources, const std::string& dstFolder);
 // Moves a file or a folder to exactly dst, merging into an existing folder and replacing existing

@@ -21,7 +21,8 @@ _wine_init_prefix() {
   "$WINESERVER" -w
   # Chinese dialog fonts: map the system's Song face names to the CJK font we install.
   # The registry file carries "宋体" as GBK bytes (regedit reads it in the ANSI code page).
-  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"SimSun"="WenQuanYi Micro Hei"\r\n"NSimSun"="WenQuanYi Micro Hei"\r\n"\xcb\xce\xcc\xe5"="WenQuanYi Micro Hei"\r\n' > "$WINEPREFIX/lumora-fonts.reg"
+  # A crashing test must end at once, not wait behind the crash dialog.
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"SimSun"="WenQuanYi Micro Hei"\r\n"NSimSun"="WenQuanYi Micro Hei"\r\n"\xcb\xce\xcc\xe5"="WenQuanYi Micro Hei"\r\n' > "$WINEPREFIX/lumora-fonts.reg"
   "$WINE64" regedit "$WINEPREFIX/lumora-fonts.reg" >/dev/null 2>&1 || true
   "$WINESERVER" -w
   touch "$WINEPREFIX/.lumora-ready"

@@ -86,6 +86,7 @@ bool CopyTree(const std::string& src, const std::string& dst) {
   }
   if (!IsFile(src)) return false;
   if (IsFolder(dst)) return false;
+  if (!ParentOf(dst).empty() && !CreateFolders(ParentOf(dst))) return false;
   return CopyFile(src, dst);
 }
 

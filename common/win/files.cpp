@@ -87,6 +87,7 @@ bool CopyTree(const std::string& src, const std::string& dst) {
     return children.empty() || ShellOp(FO_COPY, children, &dst);
   }
   if (!IsFile(src)) return false;
+  if (!ParentOf(dst).empty() && !CreateFolders(ParentOf(dst))) return false;
   return CopyFileW(W(src).c_str(), W(dst).c_str(), FALSE) != 0;
 }
 

@@ -58,6 +58,8 @@ TEST(Files, CopyTreeCreatesThenMergesAndReplaces) {
   EXPECT_EQ(Names(JoinPath(target, "img")), (std::vector<std::string>{"p.png", "q.png"})) << "folders merge";
   EXPECT_EQ(Read(JoinPath(target, "s.txt")), "s");
   EXPECT_EQ(Read(dir / "tpl\\a.txt"), "template a") << "the source is untouched";
+  ASSERT_TRUE(files::CopyTree(dir / "tpl\\a.txt", dir / "new\\deep\\a.txt")) << "missing parents are made";
+  EXPECT_EQ(Read(dir / "new\\deep\\a.txt"), "template a");
 }
 
 TEST(Files, MoveMergesIntoAnExistingFolder) {

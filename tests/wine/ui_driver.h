@@ -1,0 +1,28 @@
+#pragma once
+// Driving another process's windows from a test: its list view, its message boxes, its buttons.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace lumora::test {
+
+std::string WindowText(HWND hwnd);
+// Posts the command a click on the control would send.
+void Click(HWND dialog, int id);
+
+// List views of another process (the item structures must live in that process's memory).
+int ListCount(HWND list);
+std::string ListItemText(HWND list, int item, int subItem);
+bool ListSelect(HWND list, int item);
+
+struct MessageBoxInfo {
+  HWND hwnd = nullptr;
+  std::string text, caption;
+};
+// The first message box (dialog class "#32770" with the text control 0xFFFF) owned by the process.
+MessageBoxInfo FindMessageBox(DWORD pid);
+// Waits for a message box of the process, reads it and answers it with OK.
+MessageBoxInfo AnswerMessageBox(DWORD pid, int timeoutMs = 60000);
+
+}  // namespace lumora::test
