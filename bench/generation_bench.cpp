@@ -1,8 +1,9 @@
 // Generation benchmark.
 //   generation_bench make-set <folder> <width> <height> <count>
 //       writes <count> photographic-looking JPEGs (quality 92, 4:2:0) of one size
-//   generation_bench run <photo folder> <work folder>
-//       runs the whole generation of a photo desktop folder on them, single-threaded, and prints
+//   generation_bench run <photo folder> <work folder> [workers]
+//       runs the whole generation of a photo desktop folder on them (one thread unless workers is
+//       given) and prints
 //       one line: photos=<n> ms=<total> ms_per_photo=<x> peak_rss_kb=<k>
 // bench/run-generation-bench.sh compares it with its peers on the same files.
 #include <sys/resource.h>
@@ -125,7 +126,7 @@ int MakeSet(const std::string& folder, int w, int h, int count) {
   return 0;
 }
 
-int Run(const std::string& photoFolder, const std::string& work) {
+int Run(const std::string& photoFolder, const std::string& work, unsigned workers) {
   // A minimal template: the generation copies it, then converts the photos.
   TemplateInfo tpl;
   tpl.id = 1;
@@ -143,7 +144,7 @@ int Run(const std::string& photoFolder, const std::string& work) {
   std::string page;
   auto t0 = std::chrono::steady_clock::now();
   GenerateStatus status = Generate(photoFolder, JoinPath(work, "Share"), JoinPath(work, "Wallpaper"), tpl, page,
-                                   1280, progress);
+                                   1280, progress, nullptr, workers);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   if (status != GenerateStatus::Ok) {
     std::fprintf(stderr, "generation failed: %d\n", static_cast<int>(status));
@@ -160,7 +161,8 @@ int Run(const std::string& photoFolder, const std::string& work) {
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 5 && a[0] == "make-set") return MakeSet(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), std::atoi(a[4].c_str()));
-  if (a.size() == 3 && a[0] == "run") return Run(a[1], a[2]);
-  std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> | run <photo folder> <work folder>\n", argv[0]);
+  if ((a.size() == 3 || a.size() == 4) && a[0] == "run")
+    return Run(a[1], a[2], a.size() == 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u);
+  std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> | run <photo folder> <work folder> [workers]\n", argv[0]);
   return 2;
 }

@@ -59,13 +59,14 @@ measure() {
 }
 
 run_ours() { "$bench" run "$photos" "$out"; }
+run_ours2() { "$bench" run "$photos" "$out" 2; }
 run_vips() { "$vips" --size 600 -o "$out/%s.jpg[Q=90]" "$photos"/*.jpg; }
 run_convert() {
   for f in "$photos"/*.jpg; do
     "$convert" "$f" -resize 600x600 -quality 90 "$out/$(basename "$f")"
   done
 }
-export -f run_ours run_vips run_convert
+export -f run_ours run_ours2 run_vips run_convert
 export bench vips convert
 
 tmp=$(mktemp -d)
@@ -83,30 +84,33 @@ declare -A wall cpu rss
 for s in "${sets[@]}"; do
   photos=$work/$s
   export photos
-  : >"$tmp/ours" && : >"$tmp/vips" && : >"$tmp/convert"
+  : >"$tmp/ours" && : >"$tmp/ours2" && : >"$tmp/vips" && : >"$tmp/convert"
   for ((r = 0; r < runs; r++)); do  # interleaved, so a busy moment hits both alike
     measure "$tmp/ours" bash -c run_ours
     measure "$tmp/vips" bash -c run_vips
+    measure "$tmp/ours2" bash -c run_ours2
   done
   measure "$tmp/convert" bash -c run_convert
-  for tool in ours vips convert; do
+  for tool in ours ours2 vips convert; do
     wall[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" 1)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
     cpu[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" cpu)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
     rss[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" 4)" 'BEGIN { printf "%.1f", v / 1024 }')
   done
   printf '%-10s %-14s %12s %14s %12s\n' "$s" "lumora" "${wall[$s.ours]}" "${cpu[$s.ours]}" "${rss[$s.ours]}"
+  printf '%-10s %-14s %12s %14s %12s\n' "" "lumora, 2 thr" "${wall[$s.ours2]}" "${cpu[$s.ours2]}" "${rss[$s.ours2]}"
   printf '%-10s %-14s %12s %14s %12s\n' "" "vipsthumbnail" "${wall[$s.vips]}" "${cpu[$s.vips]}" "${rss[$s.vips]}"
   printf '%-10s %-14s %12s %14s %12s\n' "" "convert" "${wall[$s.convert]}" "${cpu[$s.convert]}" "${rss[$s.convert]}"
 done
 
 echo
-printf '%-10s %-26s %-26s\n' "set" "lumora / vipsthumbnail" "lumora / convert"
+printf '%-10s %-26s %-26s %-26s\n' "set" "lumora / vipsthumbnail" "lumora / convert" "lumora 2 thr / vipsthumb."
 for s in "${sets[@]}"; do
-  printf '%-10s %-26s %-26s\n' "$s" \
+  printf '%-10s %-26s %-26s %-26s\n' "$s" \
     "$(awk -v a="${wall[$s.ours]}" -v b="${wall[$s.vips]}" -v c="${cpu[$s.ours]}" -v d="${cpu[$s.vips]}" 'BEGIN { printf "%.2fx (CPU %.2fx)", a / b, c / d }')" \
-    "$(awk -v a="${wall[$s.ours]}" -v b="${wall[$s.convert]}" -v c="${cpu[$s.ours]}" -v d="${cpu[$s.convert]}" 'BEGIN { printf "%.2fx (CPU %.2fx)", a / b, c / d }')"
+    "$(awk -v a="${wall[$s.ours]}" -v b="${wall[$s.convert]}" -v c="${cpu[$s.ours]}" -v d="${cpu[$s.convert]}" 'BEGIN { printf "%.2fx (CPU %.2fx)", a / b, c / d }')" \
+    "$(awk -v a="${wall[$s.ours2]}" -v b="${wall[$s.vips]}" 'BEGIN { printf "%.2fx", a / b }')"
 done
 echo
-echo "medians of $runs interleaved runs (convert: one run); $(nproc) cores; lumora runs on one thread,"
-echo "the peers with their default threading; peak RSS is the whole process; goal: lumora/vipsthumbnail <= 1.0x,"
-echo "lumora peak RSS <= 60 MB"
+echo "medians of $runs interleaved runs (convert: one run) on $(nproc) cores; lumora on one thread and with two"
+echo "workers, the peers with their default threading; peak RSS is the whole process. Goals: lumora (one"
+echo "thread) / vipsthumbnail <= 1.0x, peak RSS <= 60 MB; stretch: lumora with two workers <= 0.6x."
