@@ -14,8 +14,8 @@ static int64_t Overlap(int64_t k, int64_t j, int64_t src, int64_t dst) {
 bool AreaResampler::Start(int srcWidth, int srcHeight, Image* dst) {
   dst_ = nullptr;
   if (!dst || dst->Empty() || srcWidth <= 0 || srcHeight <= 0) return false;
-  // A horizontal sum is at most 255 × srcWidth and must fit 32 bits.
-  if (static_cast<uint64_t>(srcWidth) * 255u > 0xFFFFFFFFu) return false;
+  // A column sum is at most 255 × srcHeight and must fit 32 bits.
+  if (static_cast<uint64_t>(srcHeight) * 255u > 0xFFFFFFFFu) return false;
   srcW_ = srcWidth;
   srcH_ = srcHeight;
   dstW_ = dst->width();
@@ -38,55 +38,25 @@ bool AreaResampler::Start(int srcWidth, int srcHeight, Image* dst) {
     colWeights_[j] = static_cast<int32_t>(weights_.size());
     for (int64_t k = first; k <= last; ++k) weights_.push_back(static_cast<uint32_t>(Overlap(k, j, srcW_, dstW_)));
   }
-  horizontal_.assign(static_cast<size_t>(dstW_) * channels_, 0);
-  pending_.assign(static_cast<size_t>(dstW_) * channels_, 0);
+  pending_.assign(static_cast<size_t>(srcW_) * channels_, 0);
   dst_ = dst;
   return true;
-}
-
-void AreaResampler::Horizontal(const uint8_t* row) {
-  const uint32_t* w = weights_.data();
-  uint32_t* out = horizontal_.data();
-  if (channels_ == 3) {
-    for (int j = 0; j < dstW_; ++j) {
-      const uint8_t* p = row + static_cast<size_t>(colFirst_[j]) * 3;
-      const uint32_t* wt = w + colWeights_[j];
-      uint32_t r = 0, g = 0, b = 0;
-      for (int n = colCount_[j]; n > 0; --n, p += 3, ++wt) {
-        r += *wt * p[0];
-        g += *wt * p[1];
-        b += *wt * p[2];
-      }
-      out[0] = r;
-      out[1] = g;
-      out[2] = b;
-      out += 3;
-    }
-  } else {
-    for (int j = 0; j < dstW_; ++j) {
-      const uint8_t* p = row + colFirst_[j];
-      const uint32_t* wt = w + colWeights_[j];
-      uint32_t v = 0;
-      for (int n = colCount_[j]; n > 0; --n) v += *wt++ * *p++;
-      *out++ = v;
-    }
-  }
 }
 
 void AreaResampler::PushRow(const uint8_t* row) {
   if (!dst_ || nextSrcRow_ >= srcH_) return;
   int64_t k = nextSrcRow_++;
-  Horizontal(row);
   int64_t firstRow = k * dstH_ / srcH_;
   int64_t lastRow = std::min<int64_t>(((k + 1) * dstH_ - 1) / srcH_, dstH_ - 1);
-  const size_t n = horizontal_.size();
+  const size_t n = pending_.size();
+  uint32_t* acc = pending_.data();
   for (int64_t i = firstRow; i <= lastRow; ++i) {
-    uint64_t o = static_cast<uint64_t>(Overlap(k, i, srcH_, dstH_));
+    const uint32_t o = static_cast<uint32_t>(Overlap(k, i, srcH_, dstH_));
     if (pendingRow_ != i) {
-      for (size_t x = 0; x < n; ++x) pending_[x] = o * horizontal_[x];
+      for (size_t x = 0; x < n; ++x) acc[x] = o * row[x];
       pendingRow_ = static_cast<int>(i);
     } else {
-      for (size_t x = 0; x < n; ++x) pending_[x] += o * horizontal_[x];
+      for (size_t x = 0; x < n; ++x) acc[x] += o * row[x];
     }
     // The target row is complete once its lower edge lies within the rows seen so far.
     if ((i + 1) * srcH_ <= (k + 1) * dstH_) {
@@ -96,17 +66,41 @@ void AreaResampler::PushRow(const uint8_t* row) {
   }
 }
 
+static inline uint8_t Quotient(uint64_t sum, uint64_t total, double inverse) {
+  const uint64_t v = sum + total / 2;
+  // Floating-point quotient, then corrected to the exact integer quotient (rounded half up).
+  uint64_t q = static_cast<uint64_t>(static_cast<double>(v) * inverse);
+  while (q > 0 && q * total > v) --q;
+  while ((q + 1) * total <= v) ++q;
+  return static_cast<uint8_t>(q > 255 ? 255 : q);
+}
+
 void AreaResampler::EmitRow(int y) {
   uint8_t* out = dst_->Row(y);
-  const uint64_t half = total_ / 2;
-  const size_t n = pending_.size();
-  for (size_t x = 0; x < n; ++x) {
-    uint64_t v = pending_[x] + half;
-    // Floating-point quotient, then corrected to the exact integer quotient.
-    uint64_t q = static_cast<uint64_t>(static_cast<double>(v) * inverse_);
-    while (q > 0 && q * total_ > v) --q;
-    while ((q + 1) * total_ <= v) ++q;
-    out[x] = static_cast<uint8_t>(q > 255 ? 255 : q);
+  const uint32_t* w = weights_.data();
+  const uint32_t* acc = pending_.data();
+  if (channels_ == 3) {
+    for (int j = 0; j < dstW_; ++j, out += 3) {
+      const uint32_t* p = acc + static_cast<size_t>(colFirst_[j]) * 3;
+      const uint32_t* wt = w + colWeights_[j];
+      uint64_t r = 0, g = 0, b = 0;
+      for (int n = colCount_[j]; n > 0; --n, p += 3, ++wt) {
+        r += uint64_t{*wt} * p[0];
+        g += uint64_t{*wt} * p[1];
+        b += uint64_t{*wt} * p[2];
+      }
+      out[0] = Quotient(r, total_, inverse_);
+      out[1] = Quotient(g, total_, inverse_);
+      out[2] = Quotient(b, total_, inverse_);
+    }
+  } else {
+    for (int j = 0; j < dstW_; ++j) {
+      const uint32_t* p = acc + colFirst_[j];
+      const uint32_t* wt = w + colWeights_[j];
+      uint64_t v = 0;
+      for (int n = colCount_[j]; n > 0; --n) v += uint64_t{*wt++} * *p++;
+      *out++ = Quotient(v, total_, inverse_);
+    }
   }
 }
 

@@ -28,7 +28,6 @@ class AreaResampler {
   bool Done() const { return dst_ && nextSrcRow_ == srcH_; }
 
  private:
-  void Horizontal(const uint8_t* row);
   void EmitRow(int y);
 
   Image* dst_ = nullptr;
@@ -39,8 +38,11 @@ class AreaResampler {
   // Per target column: first source column, number of source columns, offset of its weights.
   std::vector<int32_t> colFirst_, colCount_, colWeights_;
   std::vector<uint32_t> weights_;
-  std::vector<uint32_t> horizontal_;  // the current source row, resampled across
-  std::vector<uint64_t> pending_;     // the target row still collecting source rows
+  // Rows are summed down the columns first, into the full-width row of the target row that is
+  // still collecting source rows; the sum across, with the column weights, runs once per target
+  // row. Summing down is one multiply-add per byte with a weight fixed for the row, which the
+  // compiler turns into vector code; summing across first would weigh every source pixel apart.
+  std::vector<uint32_t> pending_;
   int pendingRow_ = -1;
 };
 

@@ -5,7 +5,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "lumora/messages.h"
-#include "lumora/photo_convert.h"
+#include "lumora/photo_batch.h"
 #include "lumora/photos.h"
 
 namespace lumora {
@@ -31,7 +31,8 @@ static bool CopyShared(const std::string& sharedFolder, const std::string& targe
 
 GenerateStatus Generate(const std::string& photoFolder, const std::string& sharedFolder,
                         const std::string& targetFolder, const TemplateInfo& tpl, std::string& pagePath,
-                        int fullScreenWidth, const GenerateProgress& progress, std::vector<PhotoEntry>* photosOut) {
+                        int fullScreenWidth, const GenerateProgress& progress, std::vector<PhotoEntry>* photosOut,
+                        unsigned workers) {
   // The target is deleted before the photos are read: a photo folder in it would be lost.
   if (!photoFolder.empty() && IsSameOrInside(photoFolder, targetFolder)) return GenerateStatus::PhotoFolderInTarget;
 
@@ -43,17 +44,7 @@ GenerateStatus Generate(const std::string& photoFolder, const std::string& share
   if (sources.empty()) return GenerateStatus::NoPhotosFound;
 
   if (progress.start) progress.start(static_cast<int>(sources.size()));
-  std::vector<PhotoEntry> photos;
-  PhotoConverter converter;
-  for (const std::string& src : sources) {
-    std::string name = Format("%d.jpg", static_cast<int>(photos.size()));
-    auto size = converter.Convert(src, JoinPath(targetFolder, name));
-    // An unreadable photo, or one whose JPEG could not be written, is left out and its number
-    // goes to the next one, so "list.xml" never names a missing file.
-    if (!size) continue;
-    photos.push_back({FileNameOf(src), name, size->width, size->height});
-    if (progress.step) progress.step();
-  }
+  const std::vector<PhotoEntry> photos = ConvertPhotos(sources, targetFolder, workers, progress.step);
   if (photosOut) *photosOut = photos;
   if (photos.empty()) return GenerateStatus::NoPhotoReadable;
 

@@ -41,10 +41,12 @@ inline constexpr int kWideScreenWidth = 1024;
 // Deletes targetFolder and rebuilds it: the template, then the shared folder's content over it,
 // up to 100 converted photos ("0.jpg" onwards, unreadable ones skipped), "list.xml", and the page
 // variant for fullScreenWidth copied to "<tick as %08X>.html", whose full path goes to pagePath.
-// photos, when given, receives the list written to "list.xml".
+// photos, when given, receives the list written to "list.xml". workers > 1 converts whole photos
+// on that many threads while the calling thread waits and writes them; names, skipping and
+// progress steps stay exactly those of one thread (see ConvertPhotos).
 GenerateStatus Generate(const std::string& photoFolder, const std::string& sharedFolder,
                         const std::string& targetFolder, const TemplateInfo& tpl, std::string& pagePath,
                         int fullScreenWidth, const GenerateProgress& progress = {},
-                        std::vector<PhotoEntry>* photos = nullptr);
+                        std::vector<PhotoEntry>* photos = nullptr, unsigned workers = 1);
 
 }  // namespace lumora

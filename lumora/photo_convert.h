@@ -23,11 +23,15 @@ struct PhotoSize {
 // 599 × 449. Never less than one pixel.
 PhotoSize PhotoOutputSize(int w, int h);
 
+bool WriteJpegFile(const std::string& path, const std::string& jpeg);
+
 class PhotoConverter {
  public:
   // Reads src (format from its content), writes the JPEG to dst and returns its size; nothing
   // when the photo cannot be read or the JPEG cannot be written.
   std::optional<PhotoSize> Convert(const std::string& src, const std::string& dst);
+  // The same without the file: the JPEG's bytes go to jpeg.
+  std::optional<PhotoSize> Encode(const std::string& src, std::string& jpeg);
 
  private:
   std::string file_, jpeg_;

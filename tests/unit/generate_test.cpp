@@ -1,10 +1,13 @@
 // The generation of a photo desktop folder: sizes, numbering, list.xml, pages and failures.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/image_codec.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "lumora/generate.h"
 #include "lumora/messages.h"
 #include "lumora/photo_convert.h"
@@ -104,6 +107,26 @@ TEST_F(Generation, ConvertsPhotosSkippingUnreadableOnesAndWritesTheList) {
             "\t<pic file_url=\"2.jpg\" title=\"照片.jpg\" jpg_width=\"300\" jpg_height=\"500\" />\r\n"
             "</photo>");
   EXPECT_EQ(list.size(), 3u);
+}
+
+TEST_F(Generation, WorkerThreadsGiveExactlyTheResultOfOneThread) {
+  for (int i = 0; i < 9; ++i) {
+    if (i % 3 == 1)
+      dir.Write(Format("photos\\p%d.jpg", i), "broken");
+    else
+      Photo(Format("p%d.jpg", i), 700 + i * 50, 500 + i * 30);
+  }
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  std::map<std::string, std::string> single;
+  for (const auto& name : Names(target)) single[name] = Read(JoinPath(target, name));
+  const int singleSteps = steps;
+  steps = 0;
+  ASSERT_EQ(Generate(photos, dir / "Share", target, tpl, page, 1024, progress, &list, 2), GenerateStatus::Ok);
+  EXPECT_EQ(steps, singleSteps);
+  EXPECT_EQ(steps, 6);
+  std::map<std::string, std::string> parallel;
+  for (const auto& name : Names(target)) parallel[name] = Read(JoinPath(target, name));
+  EXPECT_EQ(parallel, single) << "same names, same bytes, same list.xml";
 }
 
 TEST_F(Generation, EscapesEverythingAnAttributeCannotHold) {

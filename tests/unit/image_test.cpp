@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
 
 #include "common/area_resampler.h"
 #include "common/image.h"
@@ -91,6 +94,47 @@ TEST(ImageDecode, JpegRoundTripKeepsSizeColourAndGrey) {
   auto greyBack = DecodeImage(g.data(), g.size());
   ASSERT_TRUE(greyBack);
   EXPECT_TRUE(greyBack->IsGrey()) << "a grey JPEG stays an 8-bit grey picture";
+}
+
+// A CMYK JPEG as print software writes it: Adobe marker, ink values stored inverted.
+std::string CmykJpeg(const uint8_t cmyk[4]) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &mem, &size);
+  cinfo.image_width = 8;
+  cinfo.image_height = 8;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(8 * 4);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = cmyk[i % 4];
+  while (cinfo.next_scanline < 8) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string out(reinterpret_cast<char*>(mem), size);
+  jpeg_destroy_compress(&cinfo);
+  free(mem);
+  return out;
+}
+
+TEST(ImageDecode, CmykJpegBecomesRgb) {
+  const uint8_t red[4] = {255, 0, 0, 255};  // inverted: no cyan ink, full magenta and yellow, no black
+  std::string jpeg = CmykJpeg(red);
+  auto img = DecodeImage(jpeg.data(), jpeg.size());
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->channels(), 3);
+  Rgb p = img->GetPixel(3, 3);
+  EXPECT_GE(p.r, 250);
+  EXPECT_LE(p.g, 5);
+  EXPECT_LE(p.b, 5);
 }
 
 TEST(ImageDecode, DamagedOrHostileInputFailsCleanly) {

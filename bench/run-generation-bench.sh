@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Photo conversion of the generation against its peers, on the same files in the same run:
+#   ours           generation_bench run (the whole generation, one thread)
+#   vipsthumbnail  --size 600, all files in one process, quality 90
+#   convert        -resize 600x600 -quality 90, one process per photo
+# Two sets of 100 photographic-looking JPEGs (quality 92, 4:2:0) are made once and kept.
+# Usage: bench/run-generation-bench.sh [build folder] [work folder] [runs]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/native}
+work=${2:-${TMPDIR:-/tmp}/lumora-generation-bench}
+runs=${3:-3}
+count=100
+bench=$build/bench/generation_bench
+if [ ! -x "$bench" ]; then
+  echo "missing $bench: cmake --preset native && cmake --build build/native --target generation_bench" >&2
+  exit 1
+fi
+
+# The peers, from Debian's packages.
+need=()
+[ -x /usr/bin/vipsthumbnail ] || need+=(libvips-tools)
+[ -x /usr/bin/convert ] || need+=(imagemagick)
+[ -x /usr/bin/time ] || need+=(time)
+if ((${#need[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "run as root to install ${need[*]}" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+# Full paths: another "convert" may stand earlier on PATH.
+vips=/usr/bin/vipsthumbnail
+convert=/usr/bin/convert
+
+sets=("4000x3000" "1920x1080")
+for s in "${sets[@]}"; do
+  if [ ! -f "$work/$s/.done" ]; then
+    rm -rf "${work:?}/$s"
+    "$bench" make-set "$work/$s" "${s%x*}" "${s#*x}" "$count"
+    touch "$work/$s/.done"
+  fi
+done
+
+# measure <result file> <command...>: wall seconds, CPU seconds (user + system) and peak RSS in KB
+# of the command and its children, appended to the result file; the files are read once first so
+# every tool starts from the page cache.
+measure() {
+  local result=$1
+  shift
+  cat "$photos"/*.jpg >/dev/null
+  rm -rf "$out" && mkdir -p "$out"
+  /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "$@" >/dev/null 2>"$tmp/err" || {
+    cat "$tmp/err" >&2
+    exit 1
+  }
+  tail -n 1 "$tmp/time" >>"$result"
+}
+
+run_ours() { "$bench" run "$photos" "$out"; }
+run_ours2() { "$bench" run "$photos" "$out" 2; }
+run_vips() { "$vips" --size 600 -o "$out/%s.jpg[Q=90]" "$photos"/*.jpg; }
+run_convert() {
+  for f in "$photos"/*.jpg; do
+    "$convert" "$f" -resize 600x600 -quality 90 "$out/$(basename "$f")"
+  done
+}
+export -f run_ours run_ours2 run_vips run_convert
+export bench vips convert
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+out=$tmp/out
+export out
+
+# median of a column (1 wall, 2+3 CPU, 4 RSS) over the runs in a result file
+median() {
+  awk -v c="$2" '{ v = (c == "cpu") ? $2 + $3 : $c; print v }' "$1" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}
+
+printf '\n%-10s %-14s %12s %14s %12s\n' "set" "tool" "ms/photo" "CPU ms/photo" "peak RSS MB"
+declare -A wall cpu rss
+for s in "${sets[@]}"; do
+  photos=$work/$s
+  export photos
+  : >"$tmp/ours" && : >"$tmp/ours2" && : >"$tmp/vips" && : >"$tmp/convert"
+  for ((r = 0; r < runs; r++)); do  # interleaved, so a busy moment hits both alike
+    measure "$tmp/ours" bash -c run_ours
+    measure "$tmp/vips" bash -c run_vips
+    measure "$tmp/ours2" bash -c run_ours2
+  done
+  measure "$tmp/convert" bash -c run_convert
+  for tool in ours ours2 vips convert; do
+    wall[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" 1)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
+    cpu[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" cpu)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
+    rss[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" 4)" 'BEGIN { printf "%.1f", v / 1024 }')
+  done
+  printf '%-10s %-14s %12s %14s %12s\n' "$s" "lumora" "${wall[$s.ours]}" "${cpu[$s.ours]}" "${rss[$s.ours]}"
+  printf '%-10s %-14s %12s %14s %12s\n' "" "lumora, 2 thr" "${wall[$s.ours2]}" "${cpu[$s.ours2]}" "${rss[$s.ours2]}"
+  printf '%-10s %-14s %12s %14s %12s\n' "" "vipsthumbnail" "${wall[$s.vips]}" "${cpu[$s.vips]}" "${rss[$s.vips]}"
+  printf '%-10s %-14s %12s %14s %12s\n' "" "convert" "${wall[$s.convert]}" "${cpu[$s.convert]}" "${rss[$s.convert]}"
+done
+
+echo
+printf '%-10s %-26s %-26s %-26s\n' "set" "lumora / vipsthumbnail" "lumora / convert" "lumora 2 thr / vipsthumb."
+for s in "${sets[@]}"; do
+  printf '%-10s %-26s %-26s %-26s\n' "$s" \
+    "$(awk -v a="${wall[$s.ours]}" -v b="${wall[$s.vips]}" -v c="${cpu[$s.ours]}" -v d="${cpu[$s.vips]}" 'BEGIN { printf "%.2fx (CPU %.2fx)", a / b, c / d }')" \
+    "$(awk -v a="${wall[$s.ours]}" -v b="${wall[$s.convert]}" -v c="${cpu[$s.ours]}" -v d="${cpu[$s.convert]}" 'BEGIN { printf "%.2fx (CPU %.2fx)", a / b, c / d }')" \
+    "$(awk -v a="${wall[$s.ours2]}" -v b="${wall[$s.vips]}" 'BEGIN { printf "%.2fx", a / b }')"
+done
+echo
+echo "medians of $runs interleaved runs (convert: one run) on $(nproc) cores; lumora on one thread and with two"
+echo "workers, the peers with their default threading; peak RSS is the whole process. Goals: lumora (one"
+echo "thread) / vipsthumbnail <= 1.0x, peak RSS <= 60 MB; stretch: lumora with two workers <= 0.6x."

@@ -1,0 +1,19 @@
+#pragma once
+// Converting the collected photos of one generation, on the calling thread or on worker threads.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lumora/photo_list.h"
+
+namespace lumora {
+
+// Converts sources in order into targetFolder as "0.jpg", "1.jpg", ..., leaving out photos that
+// cannot be read or written (the next one takes the number). step runs on the calling thread once
+// per written photo, in order. With workers > 1 that many threads convert whole photos ahead
+// while the calling thread writes them in order, so names, list and steps come out exactly as
+// from one thread.
+std::vector<PhotoEntry> ConvertPhotos(const std::vector<std::string>& sources, const std::string& targetFolder,
+                                      unsigned workers, const std::function<void()>& step);
+
+}  // namespace lumora
