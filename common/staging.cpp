@@ -149,3 +149,40 @@ InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::st
 }
 
 }  // namespace lumora
+
+namespace lumora {
+
+static constexpr char kManifestName[] = "version.xml";
+
+bool DownloadRemoteManifest(const std::string& url, const std::string& file, ManifestMap& updates) {
+  net::RemoveFromUrlCache(url);
+  return net::DownloadToFile(url, file) && ReadRemoteManifest(file, updates);
+}
+
+MenuUpdateResult RunMenuUpdate(const std::string& programFolder, const std::string& tempFolder,
+                               const std::string& manifestUrl, const std::string& publisher,
+                               const std::function<void(Md5Failure)>& onMd5Failure) {
+  std::string menu = JoinPath(programFolder, protocol::kMenuFolder);
+  std::string staged = JoinPath(programFolder, protocol::kStagedMenuFolder);
+  std::string manifestDownload = JoinPath(tempFolder, kMenuManifestDownload);
+  ManifestMap local, updates;
+  ReadLocalManifest(JoinPath(menu, kManifestName), local);
+  MenuUpdateResult result = MenuUpdateResult::NoManifest;
+  if (DownloadRemoteManifest(manifestUrl, manifestDownload, updates)) {
+    SelectUpdates(updates, local);
+    if (updates.empty()) {
+      result = MenuUpdateResult::NothingNewer;
+    } else if (!StageMenuFiles(programFolder, tempFolder, updates, publisher, onMd5Failure)) {
+      result = MenuUpdateResult::StagingFailed;
+    } else {
+      MergeIntoLocal(updates, local);
+      result = WriteLocalManifest(JoinPath(staged, kManifestName), local) ? MenuUpdateResult::Staged
+                                                                           : MenuUpdateResult::StagingFailed;
+    }
+  }
+  files::DeleteTree(manifestDownload);
+  files::DeleteTree(JoinPath(tempFolder, kMenuPackageName));
+  return result;
+}
+
+}  // namespace lumora

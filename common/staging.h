@@ -73,3 +73,20 @@ InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::st
                                  const ManifestMap& updates, ManifestMap& local, const std::string& manifestFile);
 
 }  // namespace lumora
+
+namespace lumora {
+
+// Removes url from the internet cache, downloads it to file without a progress callback and
+// reads it as a remote manifest into updates. False when the download or the reading fails.
+bool DownloadRemoteManifest(const std::string& url, const std::string& file, ManifestMap& updates);
+
+// The menu updater's whole run: compares "Menu\version.xml" with the manifest at manifestUrl,
+// stages what is newer into "Ravelin" and writes the merged "Ravelin\version.xml" only when
+// every entry was staged; the temporary files are deleted in every case.
+inline constexpr char kMenuManifestDownload[] = "_lumoraMenu_version.xml";
+enum class MenuUpdateResult { NoManifest, NothingNewer, StagingFailed, Staged };
+MenuUpdateResult RunMenuUpdate(const std::string& programFolder, const std::string& tempFolder,
+                               const std::string& manifestUrl, const std::string& publisher,
+                               const std::function<void(Md5Failure)>& onMd5Failure = nullptr);
+
+}  // namespace lumora
