@@ -7,6 +7,7 @@
 #include "common/numbers.h"
 #include "common/safe_path.h"
 #include "common/text.h"
+#include "common/xml_text.h"
 
 namespace lumora {
 
@@ -55,7 +56,7 @@ std::string TextOf(const TiXmlElement* e) {
 }
 
 bool ParseDocument(const std::string& bytes, TiXmlDocument& doc) {
-  doc.Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  ParseXmlText(doc, bytes, TIXML_DEFAULT_ENCODING);
   return !doc.Error() && doc.RootElement();
 }
 

@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <climits>
 
+#include "common/byte_size.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "common/xml_text.h"
 
 namespace lumora {
 
 std::vector<TemplateOffer> ParseVersionList(const std::string& xml) {
   std::vector<TemplateOffer> offers;
   TiXmlDocument doc;
-  doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ParseXmlText(doc, xml, TIXML_ENCODING_UTF8);
   if (doc.Error()) return offers;
   for (const TiXmlElement* root = doc.FirstChildElement("templates"); root;
        root = root->NextSiblingElement("templates")) {
@@ -114,6 +116,12 @@ ProgressBars ComputeProgressBars(uint32_t progress, uint32_t maximum, uint32_t d
     bars.overallBar = totalEntries > 0 ? Percent(doneEntries, totalEntries) : 0;
   }
   return bars;
+}
+
+std::string DownloadStatusText(const char* knownFormat, const char* startFormat, const std::string& name,
+                               uint32_t progress, uint32_t maximum) {
+  if (maximum == 0) return Format(startFormat, name.c_str());
+  return Format(knownFormat, name.c_str(), FormatByteSize(maximum).c_str(), FormatByteSize(progress).c_str());
 }
 
 }  // namespace lumora

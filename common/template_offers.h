@@ -60,4 +60,9 @@ struct ProgressBars {
 ProgressBars ComputeProgressBars(uint32_t progress, uint32_t maximum, uint32_t doneBytes, uint32_t totalBytes,
                                  int doneEntries, int totalEntries);
 
+// The status line while a download runs: knownFormat ("...[%s],大小为%s,已下载%s") with the name
+// and the formatted maximum and progress when the total is known, else startFormat ("...[%s]").
+std::string DownloadStatusText(const char* knownFormat, const char* startFormat, const std::string& name,
+                               uint32_t progress, uint32_t maximum);
+
 }  // namespace lumora

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/update_texts.h"
+
 namespace lumora {
 namespace {
 
@@ -109,6 +111,10 @@ TEST(TemplateOffers, ProgressBars) {
   list[0].size = -1;
   list[1].size = 5;
   EXPECT_EQ(TotalAnnouncedBytes(list), 4u) << "sums wrap as 32-bit unsigned counters do";
+
+  EXPECT_EQ(DownloadStatusText(texts::kTemplateDownloading, texts::kTemplateStarting, "海滩", 512, 2048),
+            "正在下载模板[海滩],大小为2.00 KB,已下载512 bytes");
+  EXPECT_EQ(DownloadStatusText(texts::kUpdateDownloading, texts::kUpdateStarting, "a.dll", 10, 0), "开始下载软件包[a.dll]");
 }
 
 }  // namespace
