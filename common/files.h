@@ -43,3 +43,28 @@ bool ReadAll(const std::string& path, std::string& out);
 bool WriteAll(const std::string& path, const std::string& data);  // create or truncate
 
 }  // namespace lumora::files
+
+namespace lumora::files {
+
+// Attribute bits as the platform defines them. The POSIX side knows only read-only (the owner's
+// write permission) and folder.
+inline constexpr uint32_t kAttrReadOnly = 0x01;
+inline constexpr uint32_t kAttrHidden = 0x02;
+inline constexpr uint32_t kAttrSystem = 0x04;
+inline constexpr uint32_t kAttrFolder = 0x10;
+inline constexpr uint32_t kAttrArchive = 0x20;
+inline constexpr uint32_t kAttrNormal = 0x80;
+inline constexpr uint32_t kAttrInvalid = 0xFFFFFFFFu;
+
+// kAttrInvalid when the path is missing.
+uint32_t GetAttributes(const std::string& path);
+bool SetAttributes(const std::string& path, uint32_t attributes);
+
+// File times in seconds since 1970-01-01 UTC. The POSIX side has no creation time and ignores it.
+bool SetTimes(const std::string& path, int64_t created, int64_t accessed, int64_t written);
+// The last-write time; -1 when the path is missing.
+int64_t LastWriteTime(const std::string& path);
+// An MS-DOS date and time (local time, two-second steps) as seconds since 1970 UTC.
+int64_t LocalDosTimeToUnix(uint16_t dosDate, uint16_t dosTime);
+
+}  // namespace lumora::files

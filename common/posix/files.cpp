@@ -117,3 +117,55 @@ bool MoveContents(const std::string& srcFolder, const std::string& dstFolder) {
 FILE* Open(const std::string& path, const char* mode) { return fopen(NativePath(path).c_str(), mode); }
 
 }  // namespace lumora::files
+
+// Attributes, times.
+#include <fcntl.h>
+#include <sys/time.h>
+
+#include <ctime>
+
+namespace lumora::files {
+
+uint32_t GetAttributes(const std::string& path) {
+  struct stat st {};
+  if (!Stat(path, &st)) return kAttrInvalid;
+  uint32_t a = 0;
+  if (S_ISDIR(st.st_mode)) a |= kAttrFolder;
+  if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+  return a ? a : kAttrNormal;
+}
+
+bool SetAttributes(const std::string& path, uint32_t attributes) {
+  struct stat st {};
+  if (!Stat(path, &st)) return false;
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & kAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return chmod(NativePath(path).c_str(), mode) == 0;
+}
+
+bool SetTimes(const std::string& path, int64_t created, int64_t accessed, int64_t written) {
+  timespec ts[2] = {};
+  ts[0].tv_sec = static_cast<time_t>(accessed);
+  ts[1].tv_sec = static_cast<time_t>(written);
+  return utimensat(AT_FDCWD, NativePath(path).c_str(), ts, 0) == 0;
+}
+
+int64_t LastWriteTime(const std::string& path) {
+  struct stat st {};
+  if (!Stat(path, &st)) return -1;
+  return static_cast<int64_t>(st.st_mtime);
+}
+
+int64_t LocalDosTimeToUnix(uint16_t dosDate, uint16_t dosTime) {
+  std::tm tm{};
+  tm.tm_year = ((dosDate >> 9) & 0x7F) + 80;
+  tm.tm_mon = ((dosDate >> 5) & 0x0F) - 1;
+  tm.tm_mday = dosDate & 0x1F;
+  tm.tm_hour = (dosTime >> 11) & 0x1F;
+  tm.tm_min = (dosTime >> 5) & 0x3F;
+  tm.tm_sec = (dosTime & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&tm));
+}
+
+}  // namespace lumora::files

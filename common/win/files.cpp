@@ -119,3 +119,52 @@ bool MoveContents(const std::string& srcFolder, const std::string& dstFolder) {
 FILE* Open(const std::string& path, const char* mode) { return _wfopen(W(path).c_str(), W(mode).c_str()); }
 
 }  // namespace lumora::files
+
+// Attributes, times.
+namespace lumora::files {
+
+uint32_t GetAttributes(const std::string& path) { return GetFileAttributesW(W(path).c_str()); }
+
+bool SetAttributes(const std::string& path, uint32_t attributes) {
+  return SetFileAttributesW(W(path).c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+// 100-nanosecond steps since 1601 ↔ seconds since 1970.
+static const int64_t kEpochDelta = 11644473600LL;
+
+static FILETIME ToFileTime(int64_t unixSeconds) {
+  uint64_t v = static_cast<uint64_t>((unixSeconds + kEpochDelta) * 10000000LL);
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(v);
+  ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
+  return ft;
+}
+
+static int64_t FromFileTime(const FILETIME& ft) {
+  uint64_t v = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return static_cast<int64_t>(v / 10000000ULL) - kEpochDelta;
+}
+
+bool SetTimes(const std::string& path, int64_t created, int64_t accessed, int64_t written) {
+  HANDLE h = CreateFileW(W(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILETIME c = ToFileTime(created), a = ToFileTime(accessed), w = ToFileTime(written);
+  bool ok = SetFileTime(h, &c, &a, &w) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+int64_t LastWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(W(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  return FromFileTime(data.ftLastWriteTime);
+}
+
+int64_t LocalDosTimeToUnix(uint16_t dosDate, uint16_t dosTime) {
+  FILETIME local, utc;
+  if (!DosDateTimeToFileTime(dosDate, dosTime, &local) || !LocalFileTimeToFileTime(&local, &utc)) return 0;
+  return FromFileTime(utc);
+}
+
+}  // namespace lumora::files
