@@ -96,9 +96,17 @@ wine_start --private-x
 export LUMORA_BIN LUMORA_STANDINS
 LUMORA_BIN=$(wine_path build/win64/bin)
 LUMORA_STANDINS=$(wine_path build/win64/standins)
+shots="$root/build/screenshots"
+rm -rf "$shots/tests" && mkdir -p "$shots/tests"
+export LUMORA_ARTEFACTS
+LUMORA_ARTEFACTS=$(wine_path "$shots/tests")
 run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
 run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
 wine_stop
+for bmp in "$shots"/tests/*.bmp; do
+  [ -e "$bmp" ] && /usr/bin/convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
+echo "   screenshots: $(ls "$shots/tests" | tr '\n' ' ')"
 
 stage "win32 release build and package"
 build win32

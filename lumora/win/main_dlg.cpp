@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 
+#include "common/identity.h"
 #include "common/image_codec.h"
 #include "common/profile.h"
 #include "common/protocol.h"
+#include "common/win/identity_readers.h"
 #include "common/win/resources.h"
 #include "common/win/shell_windows.h"
 #include "common/win/wstr.h"
@@ -23,7 +25,6 @@ constexpr COLORREF kButtonKey = RGB(124, 161, 177);
 constexpr COLORREF kDownloadKey = RGB(69, 133, 169);
 constexpr COLORREF kGlyphKey = RGB(0, 0, 0);
 constexpr wchar_t kTitle[] = L"Lumora--个性化桌面.屏保软件";
-constexpr char kEditionFile[] = "Edition.ini";
 constexpr char kDefaultHomePage[] = "http://lumora.example.com/";
 
 // Runs a program with the hidden show command; the caller does not wait for it.
@@ -72,8 +73,9 @@ void CMainDlg::Prepare() {
   }
   m_fullScreenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
   m_fullScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
+  m_identity = ReadClientIdentity(true);
   m_paths = InstallPaths::For(ProgramFolder());
-  m_homePage = profile::ReadString(m_paths.installFolder + kEditionFile, "GLOBAL", "HomePage", kDefaultHomePage, 1024);
+  m_homePage = profile::ReadString(m_paths.installFolder + kEditionFile, kEditionSection, "HomePage", kDefaultHomePage, 1024);
   m_catalogue.Rescan(m_paths.templates, [this](const Image* preview) { return m_list.AddPreview(preview); });
 }
 

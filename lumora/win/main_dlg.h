@@ -12,6 +12,7 @@
 #include "common/win/dialog.h"
 #include "common/win/handles.h"
 #include "common/win/label.h"
+#include "common/identity.h"
 #include "common/win/text_progress.h"
 #include "lumora/generate.h"
 #include "lumora/install_paths.h"
@@ -30,6 +31,7 @@ class CMainDlg : public CDialog {
   int fullScreenWidth() const { return m_fullScreenWidth; }
   int fullScreenHeight() const { return m_fullScreenHeight; }
   const std::string& installFolder() const { return m_paths.installFolder; }
+  const ClientIdentity& identity() const { return m_identity; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -55,6 +57,7 @@ class CMainDlg : public CDialog {
 
   bool m_prepared = false;
   int m_fullScreenWidth = 0, m_fullScreenHeight = 0;
+  ClientIdentity m_identity;  // sent with every request to the server
   InstallPaths m_paths;
   std::string m_homePage;
   UniqueBitmap m_background;

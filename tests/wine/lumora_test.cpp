@@ -145,6 +145,8 @@ TEST_F(LumoraTest, SetDesktopGeneratesTheFolderWritesTheSettingsAndStartsTheHost
   UsePhotoFolder(photos);
   Start();
   SelectTemplate("\\ocean");
+  Sleep(300);
+  SaveScreenshot("main-window-selected");
   MessageBoxInfo box = Press(kSetDesktop);
   EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
   EXPECT_EQ(box.caption, "提示");
@@ -276,6 +278,32 @@ TEST_F(LumoraTest, EnterAndEscapeDoNothingAndALongFolderIsCutTo259Characters) {
   Sleep(1000);
   EXPECT_TRUE(app.running());
   EXPECT_TRUE(IsWindowVisible(main));
+  Close();
+}
+
+TEST_F(LumoraTest, SplashComesFirstAtItsSizeThenTheMainWindowCentred) {
+  app = Process::Start(JoinPath(install, "Lumora.exe"));
+  HWND splash = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (HWND w : app.Windows(true)) {
+      RECT rc;
+      GetWindowRect(w, &rc);
+      if (rc.right - rc.left == 445 && rc.bottom - rc.top == 322) return (splash = w) != nullptr;
+    }
+    return false;
+  }, seconds(60)));
+  RECT rc;
+  GetWindowRect(splash, &rc);
+  EXPECT_EQ(rc.left, (GetSystemMetrics(SM_CXFULLSCREEN) - 445) / 2);
+  SaveScreenshot("splash");
+  EXPECT_EQ(MainWindowOf(app), nullptr) << "no marked window while the splash is up";
+  ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(app)) != nullptr; }, seconds(60)));
+  EXPECT_FALSE(IsWindow(splash));
+  GetWindowRect(main, &rc);
+  EXPECT_EQ(rc.right - rc.left, 1000);
+  EXPECT_EQ(rc.bottom - rc.top, 600);
+  EXPECT_EQ(rc.left, (GetSystemMetrics(SM_CXFULLSCREEN) - 1000) / 2);
+  EXPECT_EQ(WindowText(main), "Lumora--个性化桌面.屏保软件");
   Close();
 }
 

@@ -114,3 +114,39 @@ MessageBoxInfo AnswerMessageBox(DWORD pid, int timeoutMs) {
 }
 
 }  // namespace lumora::test
+
+#include "common/image_codec.h"
+#include "common/paths.h"
+
+namespace lumora::test {
+
+void SaveScreenshot(const std::string& name) {
+  const char* folder = std::getenv("LUMORA_ARTEFACTS");
+  if (!folder || !*folder) return;
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  Image img = Image::Create(w, h);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(bits) + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) img.SetPixel(x, y, {row[4 * x + 2], row[4 * x + 1], row[4 * x]});
+  }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  SaveBmp(img, JoinPath(folder, name + ".bmp"));
+}
+
+}  // namespace lumora::test

@@ -26,3 +26,9 @@ MessageBoxInfo FindMessageBox(DWORD pid);
 MessageBoxInfo AnswerMessageBox(DWORD pid, int timeoutMs = 60000);
 
 }  // namespace lumora::test
+
+namespace lumora::test {
+// Saves the whole screen as "<LUMORA_ARTEFACTS>\<name>.bmp" (nothing without that folder), so a
+// person can look at what the test saw.
+void SaveScreenshot(const std::string& name);
+}  // namespace lumora::test
