@@ -10,17 +10,8 @@
 namespace lumora {
 namespace {
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> out;
-  for (const files::Entry& e : files::List(folder)) out.push_back(e.name);
-  return out;
-}
-
-std::string Read(const std::string& path) {
-  std::string s;
-  files::ReadAll(path, s);
-  return s;
-}
+using test::Names;
+using test::Read;
 
 TEST(Files, ListsWithoutRegardToCaseAsThePlatformDoes) {
   test::TempDir dir;

@@ -18,11 +18,8 @@
 namespace lumora {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::string s;
-  files::ReadAll(path, s);
-  return s;
-}
+using test::Names;
+using test::Read;
 
 // Every test scripts its own paths, so runs against one server never meet.
 std::string Unique(const std::string& name) {

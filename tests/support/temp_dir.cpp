@@ -30,4 +30,16 @@ std::string TempDir::Write(const std::string& relative, const std::string& data)
   return full;
 }
 
+std::string Read(const std::string& path) {
+  std::string s;
+  files::ReadAll(path, s);
+  return s;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const files::Entry& e : files::List(folder)) out.push_back(e.name);
+  return out;
+}
+
 }  // namespace lumora::test

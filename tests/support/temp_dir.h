@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the temporary folder for one test, deleted with everything in it afterwards.
 #include <string>
+#include <vector>
 
 namespace lumora::test {
 
@@ -19,5 +20,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A file's whole content; empty when it cannot be read.
+std::string Read(const std::string& path);
+// The entry names of a folder in listing order.
+std::vector<std::string> Names(const std::string& folder);
 
 }  // namespace lumora::test

@@ -17,17 +17,8 @@
 namespace lumora {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::string s;
-  files::ReadAll(path, s);
-  return s;
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> out;
-  for (const auto& e : files::List(folder)) out.push_back(e.name);
-  return out;
-}
+using test::Names;
+using test::Read;
 
 TEST(PhotoSize, DoublePrecisionAndTruncation) {
   struct Case {

@@ -11,15 +11,12 @@
 namespace lumora {
 namespace {
 
+using test::Names;
+using test::Read;
+
 using test::BuildZip;
 using test::File;
 using test::Folder;
-
-std::string Read(const std::string& path) {
-  std::string s;
-  files::ReadAll(path, s);
-  return s;
-}
 
 // Reads every entry into memory; false at the first that fails.
 bool ReadsCleanly(const std::string& bytes, std::string* all = nullptr) {

@@ -32,12 +32,6 @@ void WriteJpeg(const std::string& path, int w, int h) {
   ASSERT_TRUE(SaveJpeg(img, path, 90));
 }
 
-std::string Read(const std::string& path) {
-  std::string s;
-  files::ReadAll(path, s);
-  return s;
-}
-
 // An install folder with a blank and Chinese characters in its path, the main program, stand-ins
 // for the host and the system's rundll32, three templates, shared files and a photo folder.
 class LumoraTest : public ::testing::Test {
@@ -119,12 +113,6 @@ class LumoraTest : public ::testing::Test {
     DWORD code = 99;
     EXPECT_TRUE(app.Wait(seconds(20), &code));
     EXPECT_EQ(code, 0u);
-  }
-
-  std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : files::List(folder)) out.push_back(e.name);
-    return out;
   }
 
   TempDir dir;
