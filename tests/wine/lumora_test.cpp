@@ -295,6 +295,33 @@ TEST_F(LumoraTest, SplashComesFirstAtItsSizeThenTheMainWindowCentred) {
   Close();
 }
 
+// The screen pixels of a window, to see which picture a button shows.
+std::vector<COLORREF> Pixels(HWND hwnd) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  HDC screen = GetDC(nullptr);
+  std::vector<COLORREF> out;
+  for (int y = rc.top; y < rc.bottom; y += 3)
+    for (int x = rc.left; x < rc.right; x += 3) out.push_back(GetPixel(screen, x, y));
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+TEST_F(LumoraTest, PictureButtonShowsItsHoverPictureWhileTheMouseIsOverIt) {
+  Start();
+  HWND button = GetDlgItem(main, 1002);
+  RECT rc;
+  GetWindowRect(button, &rc);
+  SetCursorPos(rc.left - 60, rc.top - 60);
+  Sleep(500);
+  std::vector<COLORREF> normal = Pixels(button);
+  SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  EXPECT_TRUE(WaitFor([&] { return Pixels(button) != normal; }, seconds(10))) << "hover picture shown";
+  SetCursorPos(rc.left - 60, rc.top - 60);
+  EXPECT_TRUE(WaitFor([&] { return Pixels(button) == normal; }, seconds(10))) << "normal picture back";
+  Close();
+}
+
 TEST_F(LumoraTest, SecondStartRestoresTheFirstWindowAndEnds) {
   Start();
   ShowWindow(main, SW_MINIMIZE);
