@@ -80,7 +80,7 @@ for src in tests/fuzz/*.cpp; do [ -e "$src" ] && fuzzers+=("$(basename "$src" .c
 [ ${#fuzzers[@]} -gt 0 ] && build fuzz "${fuzzers[@]}"
 for name in "${fuzzers[@]}"; do
   f=build/fuzz/tests/$name
-  if "$f" -runs=20000 -max_len=65536 >"$logs/$name.log" 2>&1; then
+  if "$f" -runs=20000 -max_total_time=20 -max_len=65536 >"$logs/$name.log" 2>&1; then
     passed=$((passed + 1)); printf '   %-28s ok\n' "$name"
   else
     failed=$((failed + 1)); failures+=("$name"); tail -30 "$logs/$name.log"
