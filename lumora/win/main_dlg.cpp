@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "common/identity.h"
 #include "common/image_codec.h"
 #include "common/profile.h"
@@ -280,7 +283,10 @@ bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath) {
   };
   progress.step = [this] { m_progress.StepIt(); };
   progress.finish = [this] { ShowWindow(m_progress.GetSafeHwnd(), SW_HIDE); };
-  GenerateStatus status = Generate(PhotoFolder(), m_paths.share, target, tpl, pagePath, m_fullScreenWidth, progress);
+  // One converting worker per core; this thread writes the photos in order and steps the bar.
+  unsigned workers = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  GenerateStatus status =
+      Generate(PhotoFolder(), m_paths.share, target, tpl, pagePath, m_fullScreenWidth, progress, nullptr, workers);
   if (status != GenerateStatus::Ok) {
     UserMessage m = MessageFor(status);
     if (m.text) Message(m.text, m.caption);
