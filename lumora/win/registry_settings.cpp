@@ -38,7 +38,10 @@ bool StoreScreensaverPage(HWND owner, const std::string& pagePath) {
 bool RegisterHostAutostart(const std::string& hostPath) {
   UniqueKey key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) return false;
-  return SetString(key.get(), kRunValue, W(hostPath));
+  // A blank in an unquoted Run path lets the system try "C:\Program.exe" and the like first.
+  std::wstring path = W(hostPath);
+  if (path.find(L' ') != std::wstring::npos) path = L"\"" + path + L"\"";
+  return SetString(key.get(), kRunValue, path);
 }
 
 }  // namespace lumora::win

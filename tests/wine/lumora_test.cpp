@@ -167,7 +167,7 @@ TEST_F(LumoraTest, SetDesktopGeneratesTheFolderWritesTheSettingsAndStartsTheHost
   DWORD size = sizeof run;
   ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Duskwall",
                          RRF_RT_REG_SZ, nullptr, run, &size), ERROR_SUCCESS);
-  EXPECT_EQ(U8(run), host);
+  EXPECT_EQ(U8(run), "\"" + host + "\"") << "the install path has a blank, so the Run entry is quoted";
   Close();
 }
 
