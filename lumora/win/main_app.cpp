@@ -39,7 +39,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                    GetSystemMetrics(SM_CYFULLSCREEN));
     if (splash.Create()) {
       ShowWindow(splash.GetSafeHwnd(), SW_SHOW);
-      UpdateWindow(splash.GetSafeHwnd());
+      // Painted now, picture included: the preparation that follows pumps no messages.
+      RedrawWindow(splash.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     main.Prepare();
     Sleep(2000);

@@ -283,6 +283,7 @@ TEST_F(LumoraTest, SplashComesFirstAtItsSizeThenTheMainWindowCentred) {
   RECT rc;
   GetWindowRect(splash, &rc);
   EXPECT_EQ(rc.left, (GetSystemMetrics(SM_CXFULLSCREEN) - 445) / 2);
+  Sleep(300);  // the splash is painted right after it shows
   SaveScreenshot("splash");
   EXPECT_EQ(MainWindowOf(app), nullptr) << "no marked window while the splash is up";
   ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(app)) != nullptr; }, seconds(60)));
