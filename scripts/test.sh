@@ -93,6 +93,7 @@ build win64
 stage "tests under Wine"
 source scripts/wine-env.sh
 wine_start --private-x
+trap 'wine_stop; stop_server' EXIT  # wine_start set its own; keep ending the server too
 export LUMORA_BIN LUMORA_STANDINS
 LUMORA_BIN=$(wine_path build/win64/bin)
 LUMORA_STANDINS=$(wine_path build/win64/standins)
