@@ -267,8 +267,9 @@ bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath) {
     MessageFromTable(IDS_CHOOSE_FOLDER, IDS_HINT);
     return false;
   }
-  const TemplateInfo* chosen = m_catalogue.FindByFolder(m_list.SelectedFolder());
-  if (!chosen || m_list.SelectedFolder().empty()) {
+  std::string selected = m_list.SelectedFolder();
+  const TemplateInfo* chosen = selected.empty() ? nullptr : m_catalogue.FindByFolder(selected);
+  if (!chosen) {
     MessageFromTable(IDS_CHOOSE_TEMPLATE, IDS_HINT);
     return false;
   }

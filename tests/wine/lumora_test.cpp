@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "common/ansi.h"
 #include "common/files.h"
 #include "common/image_codec.h"
 #include "common/paths.h"
@@ -58,13 +59,12 @@ class LumoraTest : public ::testing::Test {
     std::string t = "Lumora 安装\\Template\\" + folder + "\\";
     std::string info = "[Template]\r\nID=" + std::to_string(id) + "\r\nVersion=1\r\nName=" + folder +
                        "\r\nCategory=" + categories + "\r\n";
-    dir.Write(t + "template.info", ToAnsiBytes(info));
+    dir.Write(t + "template.info", ToAnsi(info));
     WriteJpeg(dir / (t + "preview.jpg"), 200, 150);
     dir.Write(t + "1024.htm", "page1");
     dir.Write(t + "1280.htm", "page2");
     dir.Write(t + "a.txt", "template");
   }
-  static std::string ToAnsiBytes(const std::string& utf8);
 
   void UsePhotoFolder(const std::string& folder) {
     ASSERT_TRUE(profile::WriteString(JoinPath(install, "Wallpaper.ini"), "WallPaper", "ImagePath", folder));
@@ -120,14 +120,6 @@ class LumoraTest : public ::testing::Test {
   Process app;
   HWND main = nullptr, list = nullptr;
 };
-
-std::string LumoraTest::ToAnsiBytes(const std::string& utf8) {
-  std::wstring w = W(utf8);
-  int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
 
 TEST_F(LumoraTest, SetDesktopGeneratesTheFolderWritesTheSettingsAndStartsTheHost) {
   UsePhotoFolder(photos);
