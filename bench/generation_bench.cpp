@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "common/files.h"
-#include "common/image.h"
-#include "common/image_codec.h"
-#include "common/paths.h"
-#include "common/text.h"
+#include "base/files.h"
+#include "imaging/image.h"
+#include "imaging/image_codec.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "lumora/generate.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "lumora/generate.h"
 
-#include "common/clock.h"
-#include "common/files.h"
-#include "common/paths.h"
-#include "common/text.h"
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "lumora/messages.h"
 #include "lumora/photo_batch.h"
 #include "lumora/photos.h"

@@ -1,6 +1,6 @@
 #include "lumora/install_paths.h"
 
-#include "common/protocol.h"
+#include "base/protocol.h"
 
 namespace lumora {
 

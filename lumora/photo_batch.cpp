@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include "common/paths.h"
-#include "common/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "lumora/photo_convert.h"
 
 namespace lumora {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/files.h"
-#include "common/image_codec.h"
+#include "base/files.h"
+#include "imaging/image_codec.h"
 
 namespace lumora {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "common/area_resampler.h"
-#include "common/image.h"
+#include "imaging/area_resampler.h"
+#include "imaging/image.h"
 
 namespace lumora {
 

@@ -1,6 +1,6 @@
 #include "lumora/photo_list.h"
 
-#include "common/text.h"
+#include "base/text.h"
 
 namespace lumora {
 

@@ -1,8 +1,8 @@
 #include "lumora/photos.h"
 
-#include "common/files.h"
-#include "common/paths.h"
-#include "common/text.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace lumora {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "common/ansi.h"
-#include "common/files.h"
-#include "common/image_codec.h"
-#include "common/paths.h"
-#include "common/profile.h"
-#include "common/text.h"
+#include "base/ansi.h"
+#include "base/files.h"
+#include "imaging/image_codec.h"
+#include "base/paths.h"
+#include "base/profile.h"
+#include "base/text.h"
 
 namespace lumora {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/image.h"
+#include "imaging/image.h"
 
 namespace lumora {
 

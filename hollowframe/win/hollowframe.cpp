@@ -2,7 +2,7 @@
 // about one second and ends the program.
 #include <windows.h>
 
-#include "common/win/dialog.h"
+#include "ui/win/dialog.h"
 #include "hollowframe/win/resource.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "common/protocol.h"
-#include "common/win/handles.h"
-#include "common/win/shell_windows.h"
+#include "base/protocol.h"
+#include "base/win/handles.h"
+#include "base/win/shell_windows.h"
 #include "main_dlg.h"
 #include "splash_dlg.h"
 

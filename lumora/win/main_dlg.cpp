@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <thread>
 
-#include "common/identity.h"
-#include "common/image_codec.h"
-#include "common/profile.h"
-#include "common/protocol.h"
-#include "common/win/identity_readers.h"
-#include "common/win/resources.h"
-#include "common/win/shell_windows.h"
-#include "common/win/wstr.h"
+#include "packages/identity.h"
+#include "imaging/image_codec.h"
+#include "base/profile.h"
+#include "base/protocol.h"
+#include "packages/win/identity_readers.h"
+#include "ui/win/resources.h"
+#include "base/win/shell_windows.h"
+#include "base/win/wstr.h"
 #include "lumora/messages.h"
 #include "registry_settings.h"
 #include "folder_dialog.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "common/win/button_st.h"
-#include "common/win/dialog.h"
-#include "common/win/handles.h"
-#include "common/win/label.h"
-#include "common/identity.h"
-#include "common/win/text_progress.h"
+#include "ui/win/button_st.h"
+#include "ui/win/dialog.h"
+#include "base/win/handles.h"
+#include "ui/win/label.h"
+#include "packages/identity.h"
+#include "ui/win/text_progress.h"
 #include "lumora/generate.h"
 #include "lumora/install_paths.h"
 #include "lumora/templates.h"

@@ -1,7 +1,7 @@
 #include "splash_dlg.h"
 
-#include "common/image_codec.h"
-#include "common/win/resources.h"
+#include "imaging/image_codec.h"
+#include "ui/win/resources.h"
 #include "lumora/install_paths.h"
 #include "resource.h"
 

@@ -2,8 +2,8 @@
 // The start-up picture shown while the main window prepares itself.
 #include <string>
 
-#include "common/win/dialog.h"
-#include "common/win/handles.h"
+#include "ui/win/dialog.h"
+#include "base/win/handles.h"
 
 namespace lumora::win {
 

@@ -1,8 +1,8 @@
 #include "template_list.h"
 
-#include "common/win/handles.h"
-#include "common/win/resources.h"
-#include "common/win/wstr.h"
+#include "base/win/handles.h"
+#include "ui/win/resources.h"
+#include "base/win/wstr.h"
 
 namespace lumora::win {
 

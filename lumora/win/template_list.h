@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/image.h"
-#include "common/win/subclass.h"
+#include "imaging/image.h"
+#include "ui/win/subclass.h"
 #include "lumora/templates.h"
 
 namespace lumora::win {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/zip_reader.h"
+#include "packages/zip_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumora::zip::Archive archive;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/area_resampler.h"
-#include "common/image.h"
-#include "common/image_codec.h"
+#include "imaging/area_resampler.h"
+#include "imaging/image.h"
+#include "imaging/image_codec.h"
 
 namespace {
 

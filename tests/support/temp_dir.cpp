@@ -3,10 +3,10 @@
 #include <atomic>
 #include <chrono>
 
-#include "common/clock.h"
-#include "common/files.h"
-#include "common/paths.h"
-#include "common/text.h"
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace lumora::test {
 

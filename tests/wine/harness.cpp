@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "common/win/wstr.h"
+#include "base/win/wstr.h"
 
 namespace lumora::test {
 

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "common/win/wstr.h"
+#include "base/win/wstr.h"
 #include "tests/wine/harness.h"
 
 namespace lumora::test {
@@ -115,8 +115,8 @@ MessageBoxInfo AnswerMessageBox(DWORD pid, int timeoutMs) {
 
 }  // namespace lumora::test
 
-#include "common/image_codec.h"
-#include "common/paths.h"
+#include "imaging/image_codec.h"
+#include "base/paths.h"
 
 namespace lumora::test {
 

@@ -8,7 +8,7 @@
 
 #include <cwchar>
 
-#include "common/protocol.h"
+#include "base/protocol.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/win/wstr.h"
+#include "base/win/wstr.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   wchar_t self[MAX_PATH];

@@ -1,0 +1,49 @@
+// POSIX stand-in of the ANSI code page: GBK (code page 936) through iconv.
+#include "base/ansi.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace lumora {
+
+static std::string Convert(const char* to, const char* from, const std::string& in, bool fromUtf8) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return in;
+  std::string out;
+  out.resize(in.size() * 4 + 8);
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = &out[0];
+  size_t dstLeft = out.size();
+  while (srcLeft > 0) {
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) break;  // cannot happen with 4x room
+    // An unconvertible or broken sequence: emit '?' (or U+FFFD) and skip one character.
+    size_t skip = 1;
+    if (fromUtf8) {
+      unsigned char c = static_cast<unsigned char>(*src);
+      skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (skip > srcLeft) skip = srcLeft;
+      // One '?' per UTF-16 unit, as the platform does: two for a character beyond the BMP.
+      for (int q = skip == 4 ? 2 : 1; q > 0; --q) {
+        *dst++ = '?';
+        --dstLeft;
+      }
+    } else {
+      skip = (static_cast<unsigned char>(*src) >= 0x81 && srcLeft >= 2) ? 2 : 1;
+      const char repl[] = "\xEF\xBF\xBD";
+      for (char c : std::string(repl)) { *dst++ = c; --dstLeft; }
+    }
+    src += skip;
+    srcLeft -= skip;
+  }
+  iconv_close(cd);
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+std::string ToAnsi(const std::string& utf8) { return Convert("CP936", "UTF-8", utf8, true); }
+std::string FromAnsi(const std::string& ansi) { return Convert("UTF-8", "CP936", ansi, false); }
+
+}  // namespace lumora

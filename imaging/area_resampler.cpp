@@ -1,0 +1,107 @@
+#include "imaging/area_resampler.h"
+
+#include <algorithm>
+
+namespace lumora {
+
+// Overlap of source cell k (edges k × dst, (k + 1) × dst) with target cell j (edges j × src,
+// (j + 1) × src), both measured in units of 1 / dst source pixels.
+static int64_t Overlap(int64_t k, int64_t j, int64_t src, int64_t dst) {
+  int64_t lo = std::max(k * dst, j * src), hi = std::min((k + 1) * dst, (j + 1) * src);
+  return hi > lo ? hi - lo : 0;
+}
+
+bool AreaResampler::Start(int srcWidth, int srcHeight, Image* dst) {
+  dst_ = nullptr;
+  if (!dst || dst->Empty() || srcWidth <= 0 || srcHeight <= 0) return false;
+  // A column sum is at most 255 × srcHeight and must fit 32 bits.
+  if (static_cast<uint64_t>(srcHeight) * 255u > 0xFFFFFFFFu) return false;
+  srcW_ = srcWidth;
+  srcH_ = srcHeight;
+  dstW_ = dst->width();
+  dstH_ = dst->height();
+  channels_ = dst->channels();
+  nextSrcRow_ = 0;
+  pendingRow_ = -1;
+  total_ = static_cast<uint64_t>(srcW_) * static_cast<uint64_t>(srcH_);
+  inverse_ = 1.0 / static_cast<double>(total_);
+
+  colFirst_.resize(dstW_);
+  colCount_.resize(dstW_);
+  colWeights_.resize(dstW_);
+  weights_.clear();
+  for (int j = 0; j < dstW_; ++j) {
+    int64_t first = static_cast<int64_t>(j) * srcW_ / dstW_;
+    int64_t last = std::min<int64_t>(((static_cast<int64_t>(j) + 1) * srcW_ - 1) / dstW_, srcW_ - 1);
+    colFirst_[j] = static_cast<int32_t>(first);
+    colCount_[j] = static_cast<int32_t>(last - first + 1);
+    colWeights_[j] = static_cast<int32_t>(weights_.size());
+    for (int64_t k = first; k <= last; ++k) weights_.push_back(static_cast<uint32_t>(Overlap(k, j, srcW_, dstW_)));
+  }
+  pending_.assign(static_cast<size_t>(srcW_) * channels_, 0);
+  dst_ = dst;
+  return true;
+}
+
+void AreaResampler::PushRow(const uint8_t* row) {
+  if (!dst_ || nextSrcRow_ >= srcH_) return;
+  int64_t k = nextSrcRow_++;
+  int64_t firstRow = k * dstH_ / srcH_;
+  int64_t lastRow = std::min<int64_t>(((k + 1) * dstH_ - 1) / srcH_, dstH_ - 1);
+  const size_t n = pending_.size();
+  uint32_t* acc = pending_.data();
+  for (int64_t i = firstRow; i <= lastRow; ++i) {
+    const uint32_t o = static_cast<uint32_t>(Overlap(k, i, srcH_, dstH_));
+    if (pendingRow_ != i) {
+      for (size_t x = 0; x < n; ++x) acc[x] = o * row[x];
+      pendingRow_ = static_cast<int>(i);
+    } else {
+      for (size_t x = 0; x < n; ++x) acc[x] += o * row[x];
+    }
+    // The target row is complete once its lower edge lies within the rows seen so far.
+    if ((i + 1) * srcH_ <= (k + 1) * dstH_) {
+      EmitRow(static_cast<int>(i));
+      pendingRow_ = -1;
+    }
+  }
+}
+
+static inline uint8_t Quotient(uint64_t sum, uint64_t total, double inverse) {
+  const uint64_t v = sum + total / 2;
+  // Floating-point quotient, then corrected to the exact integer quotient (rounded half up).
+  uint64_t q = static_cast<uint64_t>(static_cast<double>(v) * inverse);
+  while (q > 0 && q * total > v) --q;
+  while ((q + 1) * total <= v) ++q;
+  return static_cast<uint8_t>(q > 255 ? 255 : q);
+}
+
+void AreaResampler::EmitRow(int y) {
+  uint8_t* out = dst_->Row(y);
+  const uint32_t* w = weights_.data();
+  const uint32_t* acc = pending_.data();
+  if (channels_ == 3) {
+    for (int j = 0; j < dstW_; ++j, out += 3) {
+      const uint32_t* p = acc + static_cast<size_t>(colFirst_[j]) * 3;
+      const uint32_t* wt = w + colWeights_[j];
+      uint64_t r = 0, g = 0, b = 0;
+      for (int n = colCount_[j]; n > 0; --n, p += 3, ++wt) {
+        r += uint64_t{*wt} * p[0];
+        g += uint64_t{*wt} * p[1];
+        b += uint64_t{*wt} * p[2];
+      }
+      out[0] = Quotient(r, total_, inverse_);
+      out[1] = Quotient(g, total_, inverse_);
+      out[2] = Quotient(b, total_, inverse_);
+    }
+  } else {
+    for (int j = 0; j < dstW_; ++j) {
+      const uint32_t* p = acc + colFirst_[j];
+      const uint32_t* wt = w + colWeights_[j];
+      uint64_t v = 0;
+      for (int n = colCount_[j]; n > 0; --n) v += uint64_t{*wt++} * *p++;
+      *out++ = Quotient(v, total_, inverse_);
+    }
+  }
+}
+
+}  // namespace lumora

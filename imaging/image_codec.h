@@ -1,0 +1,44 @@
+#pragma once
+// Reading and writing pictures. The format is recognised from the content, never from the name:
+// JPEG through libjpeg-turbo, PNG (8 and 16 bits per sample), BMP and GIF (first frame) through
+// stb_image. Grey-scale JPEG and PNG pictures stay 8-bit grey; everything else becomes 24-bit RGB
+// (an alpha channel is dropped). Damaged, truncated or hostile input is a failure, never a crash,
+// and nothing larger than the pixel cap is allocated.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "imaging/image.h"
+
+namespace lumora {
+
+enum class ImageFormat { Unknown, Jpeg, Png, Bmp, Gif };
+ImageFormat DetectImageFormat(const void* data, size_t size);
+
+// Receives a picture row by row, top to bottom, as it is decoded.
+class ImageRowSink {
+ public:
+  virtual ~ImageRowSink() = default;
+  // Once, before the first row; false refuses the picture and the decode fails.
+  virtual bool Begin(int width, int height, int channels) = 0;
+  // Row y (width × channels bytes), valid only during the call.
+  virtual void Row(int y, const uint8_t* pixels) = 0;
+};
+
+// Decodes into sink. False when the data is no picture we read, is damaged or truncated, exceeds
+// maxPixels, or the sink refused it; rows already delivered must then be thrown away.
+bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels = kMaxImagePixels);
+// Decodes into out, reusing its storage; out is empty after a failure.
+bool DecodeImage(const void* data, size_t size, Image& out, uint64_t maxPixels = kMaxImagePixels);
+std::optional<Image> DecodeImage(const void* data, size_t size, uint64_t maxPixels = kMaxImagePixels);
+std::optional<Image> LoadImageFile(const std::string& path, uint64_t maxPixels = kMaxImagePixels);
+
+// JPEG with 4:2:0 chroma subsampling (grey pictures as one-component JPEG); out is replaced.
+bool EncodeJpeg(const Image& img, int quality, std::string& out);
+// Uncompressed 24-bit BMP, bottom-up rows padded to four bytes; grey pictures are widened.
+bool EncodeBmp(const Image& img, std::string& out);
+bool SaveJpeg(const Image& img, const std::string& path, int quality = 90);
+bool SaveBmp(const Image& img, const std::string& path);
+
+}  // namespace lumora

@@ -1,0 +1,127 @@
+#include "packages/template_offers.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "packages/byte_size.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/xml_text.h"
+
+namespace lumora {
+
+std::vector<TemplateOffer> ParseVersionList(const std::string& xml) {
+  std::vector<TemplateOffer> offers;
+  TiXmlDocument doc;
+  ParseXmlText(doc, xml, TIXML_ENCODING_UTF8);
+  if (doc.Error()) return offers;
+  for (const TiXmlElement* root = doc.FirstChildElement("templates"); root;
+       root = root->NextSiblingElement("templates")) {
+    for (const TiXmlElement* t = root->FirstChildElement("template"); t; t = t->NextSiblingElement("template")) {
+      TemplateOffer offer;
+      for (const TiXmlElement* c = t->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        const char* text = c->GetText();
+        std::string value = text ? text : "";
+        const std::string& name = c->ValueStr();
+        if (name == "id") offer.id = AtoiLike(value);
+        else if (name == "version") offer.version = AtoiLike(value);
+        else if (name == "name") offer.name = value;
+        else if (name == "url") offer.url = value;
+        else if (name == "size") offer.size = AtoiLike(value);
+      }
+      if (offer.id > 0 && offer.version > 0 && offer.url.compare(0, 7, "http://") == 0) offers.push_back(offer);
+    }
+  }
+  std::stable_sort(offers.begin(), offers.end(), [](const TemplateOffer& a, const TemplateOffer& b) { return a.id > b.id; });
+  return offers;
+}
+
+void AppendNewTemplates(const std::vector<TemplateOffer>& offers, const std::vector<InstalledTemplate>& installed,
+                        std::vector<TemplateOffer>& newList) {
+  size_t o = 0, i = 0;
+  while (o < offers.size()) {
+    if (i >= installed.size()) {
+      newList.insert(newList.end(), offers.begin() + static_cast<std::ptrdiff_t>(o), offers.end());
+      return;
+    }
+    const TemplateOffer& offer = offers[o];
+    if (offer.id == installed[i].id) {
+      if (offer.version > installed[i].version) newList.push_back(offer);
+      ++o;
+      ++i;
+    } else if (installed[i].id < offer.id) {
+      newList.push_back(offer);
+      ++o;
+    } else {
+      ++i;
+    }
+  }
+}
+
+std::string ChooserRequestBody(const std::vector<InstalledTemplate>& installed) {
+  std::string body = "<templates>";
+  for (const InstalledTemplate& t : installed)
+    body += Format("<template><id>%d</id><version>%d</version></template>", t.id, t.version);
+  return body + "</templates>";
+}
+
+std::vector<int32_t> SplitChosenIds(const std::string& text) {
+  std::vector<int32_t> ids;
+  std::string rest = text;
+  auto keep = [&ids](const std::string& item) {
+    int32_t id = AtoiLike(item);
+    if (id > 0) ids.push_back(id);
+  };
+  for (size_t comma = rest.find(','); comma != std::string::npos && comma > 0; comma = rest.find(',')) {
+    keep(rest.substr(0, comma));
+    rest = rest.substr(comma + 1);
+  }
+  keep(rest);
+  return ids;
+}
+
+std::vector<TemplateOffer> SelectChosenTemplates(const std::vector<TemplateOffer>& newList,
+                                                 const std::vector<int32_t>& ids) {
+  std::vector<TemplateOffer> chosen;
+  for (const TemplateOffer& offer : newList) {
+    if (std::find(ids.begin(), ids.end(), offer.id) != ids.end()) chosen.push_back(offer);
+  }
+  return chosen;
+}
+
+uint32_t TotalAnnouncedBytes(const std::vector<TemplateOffer>& list) {
+  uint32_t total = 0;
+  for (const TemplateOffer& t : list) total += static_cast<uint32_t>(t.size);
+  return total;
+}
+
+// value × 100 / whole, truncated, kept inside int (the bars' range is int).
+static int Percent(long double value, long double whole) {
+  long double p = value * 100.0L / whole;
+  if (p >= static_cast<long double>(INT_MAX)) return INT_MAX;
+  if (p <= static_cast<long double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(p);
+}
+
+ProgressBars ComputeProgressBars(uint32_t progress, uint32_t maximum, uint32_t doneBytes, uint32_t totalBytes,
+                                 int doneEntries, int totalEntries) {
+  ProgressBars bars;
+  if (maximum == 0) return bars;
+  bars.fileBar = Percent(progress, maximum);
+  if (totalBytes != 0) {
+    bars.overallBar = Percent(static_cast<long double>(progress) + doneBytes, totalBytes);
+  } else {
+    bars.overallBar = totalEntries > 0 ? Percent(doneEntries, totalEntries) : 0;
+  }
+  return bars;
+}
+
+std::string DownloadStatusText(const char* knownFormat, const char* startFormat, const std::string& name,
+                               uint32_t progress, uint32_t maximum) {
+  if (maximum == 0) return Format(startFormat, name.c_str());
+  return Format(knownFormat, name.c_str(), FormatByteSize(maximum).c_str(), FormatByteSize(progress).c_str());
+}
+
+}  // namespace lumora

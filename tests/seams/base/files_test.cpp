@@ -1,0 +1,105 @@
+// One table of file-operation cases for both sides of the seam.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace lumora {
+namespace {
+
+using test::Names;
+using test::Read;
+
+TEST(Files, ListsWithoutRegardToCaseAsThePlatformDoes) {
+  test::TempDir dir;
+  for (const char* n : {"zeta", "Mid", "beta", "10", "alpha", "9"}) dir.Write(n, "x");
+  files::CreateFolders(dir / "Gamma");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"10", "9", "alpha", "beta", "Gamma", "Mid", "zeta"}));
+  auto entries = files::List(dir.path());
+  auto gamma = std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.name == "Gamma"; });
+  EXPECT_TRUE(gamma->isFolder);
+  EXPECT_EQ(entries[0].size, 1u);
+  EXPECT_TRUE(files::List(dir / "missing").empty());
+}
+
+TEST(Files, ChineseNamesRoundTrip) {
+  test::TempDir dir;
+  std::string path = dir.Write("照片 & 家.jpg", "data");
+  EXPECT_TRUE(files::IsFile(path));
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"照片 & 家.jpg"});
+}
+
+TEST(Files, CopyTreeCreatesThenMergesAndReplaces) {
+  test::TempDir dir;
+  dir.Write("tpl\\a.txt", "template a");
+  dir.Write("tpl\\img\\p.png", "png");
+  dir.Write("share\\a.txt", "shared a");
+  dir.Write("share\\img\\q.png", "q");
+  dir.Write("share\\s.txt", "s");
+  std::string target = dir / "out";
+  ASSERT_TRUE(files::CopyTree(dir / "tpl", target));
+  EXPECT_EQ(Names(target), (std::vector<std::string>{"a.txt", "img"}));
+  std::vector<std::string> sources;
+  for (const auto& e : files::List(dir / "share")) sources.push_back(dir / ("share\\" + e.name));
+  ASSERT_TRUE(files::CopyInto(sources, target));
+  EXPECT_EQ(Read(JoinPath(target, "a.txt")), "shared a") << "same-named files are replaced";
+  EXPECT_EQ(Names(JoinPath(target, "img")), (std::vector<std::string>{"p.png", "q.png"})) << "folders merge";
+  EXPECT_EQ(Read(JoinPath(target, "s.txt")), "s");
+  EXPECT_EQ(Read(dir / "tpl\\a.txt"), "template a") << "the source is untouched";
+  ASSERT_TRUE(files::CopyTree(dir / "tpl\\a.txt", dir / "new\\deep\\a.txt")) << "missing parents are made";
+  EXPECT_EQ(Read(dir / "new\\deep\\a.txt"), "template a");
+}
+
+TEST(Files, MoveMergesIntoAnExistingFolder) {
+  test::TempDir dir;
+  dir.Write("Ravelin\\version.xml", "new version");
+  dir.Write("Ravelin\\main.swf", "new movie");
+  dir.Write("Ravelin\\img\\b.png", "b");
+  dir.Write("Menu\\main.swf", "old movie");
+  dir.Write("Menu\\img\\a.png", "a");
+  dir.Write("Menu\\keep.txt", "keep");
+  ASSERT_TRUE(files::MoveContents(dir / "Ravelin", dir / "Menu"));
+  EXPECT_TRUE(files::IsFolder(dir / "Ravelin"));
+  EXPECT_TRUE(files::List(dir / "Ravelin").empty());
+  EXPECT_EQ(Read(dir / "Menu\\main.swf"), "new movie");
+  EXPECT_EQ(Names(dir / "Menu\\img"), (std::vector<std::string>{"a.png", "b.png"}));
+  EXPECT_EQ(Read(dir / "Menu\\keep.txt"), "keep");
+
+  dir.Write("x\\sub\\f.txt", "f");
+  dir.Write("y\\sub\\g.txt", "g");
+  ASSERT_TRUE(files::MoveTree(dir / "x", dir / "y"));
+  EXPECT_FALSE(files::Exists(dir / "x"));
+  EXPECT_EQ(Names(dir / "y\\sub"), (std::vector<std::string>{"f.txt", "g.txt"}));
+  dir.Write("new.exe", "new");
+  dir.Write("old.exe", "old");
+  ASSERT_TRUE(files::MoveTree(dir / "new.exe", dir / "old.exe"));
+  EXPECT_EQ(Read(dir / "old.exe"), "new");
+  EXPECT_FALSE(files::MoveTree(dir / "absent", dir / "z"));
+}
+
+TEST(Files, DeleteTreeRemovesEverythingAndAcceptsMissing) {
+  test::TempDir dir;
+  dir.Write("Wallpaper\\a\\b\\c.txt", "c");
+  dir.Write("Wallpaper\\d.txt", "d");
+  EXPECT_TRUE(files::DeleteTree(dir / "Wallpaper"));
+  EXPECT_FALSE(files::Exists(dir / "Wallpaper"));
+  EXPECT_TRUE(files::DeleteTree(dir / "Wallpaper"));
+  std::string f = dir.Write("single.txt", "1");
+  EXPECT_TRUE(files::DeleteTree(f));
+  EXPECT_FALSE(files::Exists(f));
+}
+
+TEST(Files, CreateFoldersMakesParents) {
+  test::TempDir dir;
+  EXPECT_TRUE(files::CreateFolders(dir / "a\\b\\c"));
+  EXPECT_TRUE(files::IsFolder(dir / "a\\b\\c"));
+  EXPECT_TRUE(files::CreateFolders(dir / "a\\b\\c\\"));
+  std::string f = dir.Write("file", "x");
+  EXPECT_FALSE(files::CreateFolders(JoinPath(f, "sub")));
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,274 @@
+// The image kit: decoding every format we take, the failures, the resamplers and the editing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+#include "imaging/area_resampler.h"
+#include "imaging/image.h"
+#include "imaging/image_codec.h"
+#include "tests/support/picture_fixtures.h"
+
+namespace lumora {
+namespace {
+
+using test::MakePng;
+using test::Pattern;
+
+std::string Jpeg(const Image& img, int quality = 95) {
+  std::string out;
+  EXPECT_TRUE(EncodeJpeg(img, quality, out));
+  return out;
+}
+
+int MaxDiff(const Image& a, const Image& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (size_t x = 0; x < a.Stride(); ++x) worst = std::max(worst, std::abs(a.Row(y)[x] - b.Row(y)[x]));
+  return worst;
+}
+
+Image Solid(int w, int h, Rgb c) {
+  Image img = Image::Create(w, h);
+  img.Fill(c);
+  return img;
+}
+
+// A 2 × 1 GIF with a red and a blue pixel.
+const std::string kGif("GIF89a\x02\x00\x01\x00\x80\x00\x00"
+                       "\xFF\x00\x00\x00\x00\xFF"
+                       "\x2C\x00\x00\x00\x00\x02\x00\x01\x00\x00"
+                       "\x02\x02\x44\x0A\x00\x3B",
+                       36);
+
+TEST(ImageDecode, EveryFormatFromItsContent) {
+  const Rgb orange{250, 163, 30};
+  std::string bmp;
+  ASSERT_TRUE(EncodeBmp(Solid(3, 2, orange), bmp));
+  std::string rgb8 = MakePng(2, 1, 2, 8, {std::string("\x10\x20\x30\x40\x50\x60", 6)});
+  std::string rgb16 = MakePng(1, 1, 2, 16, {std::string("\xAB\xCD\x12\x34\xFF\xFF", 6)});
+  std::string grey16 = MakePng(1, 1, 0, 16, {std::string("\x80\x01", 2)});
+  std::string rgba = MakePng(1, 1, 6, 8, {std::string("\x01\x02\x03\x00", 4)});
+  struct Case {
+    const char* what;
+    std::string data;
+    ImageFormat format;
+    int w, h, channels;
+    Rgb first;
+  } cases[] = {
+      {"BMP 24-bit", bmp, ImageFormat::Bmp, 3, 2, 3, orange},
+      {"PNG 8-bit RGB", rgb8, ImageFormat::Png, 2, 1, 3, {0x10, 0x20, 0x30}},
+      {"PNG 16-bit RGB", rgb16, ImageFormat::Png, 1, 1, 3, {0xAB, 0x12, 0xFF}},
+      {"PNG 16-bit grey stays grey", grey16, ImageFormat::Png, 1, 1, 1, {0x80, 0x80, 0x80}},
+      {"PNG with alpha: the alpha is dropped", rgba, ImageFormat::Png, 1, 1, 3, {1, 2, 3}},
+      {"GIF", kGif, ImageFormat::Gif, 2, 1, 3, {255, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DetectImageFormat(c.data.data(), c.data.size()), c.format);
+    auto img = DecodeImage(c.data.data(), c.data.size());
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width(), c.w);
+    EXPECT_EQ(img->height(), c.h);
+    EXPECT_EQ(img->channels(), c.channels);
+    EXPECT_EQ(img->GetPixel(0, 0), c.first);
+  }
+  auto gif = DecodeImage(kGif.data(), kGif.size());
+  EXPECT_EQ(gif->GetPixel(1, 0), (Rgb{0, 0, 255}));
+}
+
+TEST(ImageDecode, JpegRoundTripKeepsSizeColourAndGrey) {
+  Image colour = Solid(37, 21, {200, 40, 90});
+  auto back = DecodeImage(Jpeg(colour).data(), Jpeg(colour).size());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width(), 37);
+  EXPECT_EQ(back->height(), 21);
+  EXPECT_EQ(back->channels(), 3);
+  EXPECT_LE(MaxDiff(colour, *back), 3);
+
+  Image grey = Pattern(16, 9, 1);
+  std::string g = Jpeg(grey, 100);
+  auto greyBack = DecodeImage(g.data(), g.size());
+  ASSERT_TRUE(greyBack);
+  EXPECT_TRUE(greyBack->IsGrey()) << "a grey JPEG stays an 8-bit grey picture";
+}
+
+// A CMYK JPEG as print software writes it: Adobe marker, ink values stored inverted.
+std::string CmykJpeg(const uint8_t cmyk[4]) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &mem, &size);
+  cinfo.image_width = 8;
+  cinfo.image_height = 8;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(8 * 4);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = cmyk[i % 4];
+  while (cinfo.next_scanline < 8) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string out(reinterpret_cast<char*>(mem), size);
+  jpeg_destroy_compress(&cinfo);
+  free(mem);
+  return out;
+}
+
+TEST(ImageDecode, CmykJpegBecomesRgb) {
+  const uint8_t red[4] = {255, 0, 0, 255};  // inverted: no cyan ink, full magenta and yellow, no black
+  std::string jpeg = CmykJpeg(red);
+  auto img = DecodeImage(jpeg.data(), jpeg.size());
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->channels(), 3);
+  Rgb p = img->GetPixel(3, 3);
+  EXPECT_GE(p.r, 250);
+  EXPECT_LE(p.g, 5);
+  EXPECT_LE(p.b, 5);
+}
+
+TEST(ImageDecode, DamagedOrHostileInputFailsCleanly) {
+  std::string jpeg = Jpeg(Pattern(64, 64), 90);
+  std::string png = MakePng(4, 4, 2, 8, std::vector<std::string>(4, std::string(12, 'x')));
+  // A PNG header claiming 100000 × 100000 pixels with almost no data behind it.
+  std::string huge = MakePng(100000, 100000, 2, 8, {});
+  std::string bmp;
+  EncodeBmp(Pattern(8, 8), bmp);
+  struct Case {
+    const char* what;
+    std::string data;
+  } cases[] = {
+      {"empty", ""},
+      {"not a picture", "hello, world"},
+      {"JPEG cut inside its data", jpeg.substr(0, jpeg.size() / 2)},
+      {"JPEG cut inside its header", jpeg.substr(0, 40)},
+      {"only the JPEG signature", jpeg.substr(0, 3)},
+      {"PNG cut short", png.substr(0, png.size() - 20)},
+      {"PNG over the pixel cap", huge},
+      {"BMP cut inside its header", bmp.substr(0, 20)},
+      {"GIF without image data", kGif.substr(0, 19)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image out = Pattern(2, 2);
+    EXPECT_FALSE(DecodeImage(c.data.data(), c.data.size(), out));
+    EXPECT_TRUE(out.Empty());
+  }
+  EXPECT_FALSE(DecodeImage(jpeg.data(), jpeg.size(), 64 * 64 - 1)) << "the cap holds for JPEG too";
+  EXPECT_TRUE(DecodeImage(jpeg.data(), jpeg.size(), 64 * 64));
+  std::string noEnd = jpeg.substr(0, jpeg.size() - 2);  // all data, only the end marker missing
+  EXPECT_TRUE(DecodeImage(noEnd.data(), noEnd.size())) << "a missing end marker loses nothing";
+}
+
+TEST(ImageEncode, BmpIs24BitBottomUpWithPaddedRows) {
+  Image img = Image::Create(1, 2);
+  img.SetPixel(0, 0, {1, 2, 3});  // top
+  img.SetPixel(0, 1, {4, 5, 6});  // bottom
+  std::string bmp;
+  ASSERT_TRUE(EncodeBmp(img, bmp));
+  ASSERT_EQ(bmp.size(), 54u + 2 * 4);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<uint8_t>(bmp[2]), 62);
+  EXPECT_EQ(bmp[28], 24);
+  EXPECT_EQ(bmp.substr(54, 4), std::string("\x06\x05\x04\x00", 4)) << "bottom row first, B G R, padded";
+  EXPECT_EQ(bmp.substr(58, 4), std::string("\x03\x02\x01\x00", 4));
+}
+
+// The definition, computed the slow way: every target pixel is the overlap-weighted mean of the
+// source area it covers.
+Image AreaReference(const Image& src, int w, int h) {
+  Image out = Image::Create(w, h, src.channels());
+  const double sx = double(src.width()) / w, sy = double(src.height()) / h;
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w; ++j)
+      for (int c = 0; c < src.channels(); ++c) {
+        double sum = 0;
+        for (int k = int(i * sy); k < src.height() && k < (i + 1) * sy; ++k)
+          for (int l = int(j * sx); l < src.width() && l < (j + 1) * sx; ++l) {
+            double oy = std::min(k + 1.0, (i + 1) * sy) - std::max(double(k), i * sy);
+            double ox = std::min(l + 1.0, (j + 1) * sx) - std::max(double(l), j * sx);
+            sum += ox * oy * src.Row(k)[l * src.channels() + c];
+          }
+        out.Row(i)[j * src.channels() + c] = static_cast<uint8_t>(std::floor(sum / (sx * sy) + 0.5 + 1e-9));
+      }
+  return out;
+}
+
+TEST(ImageResample, AreaAveragingMatchesTheDefinition) {
+  struct Case {
+    int sw, sh, w, h, channels;
+  } cases[] = {
+      {800, 600, 599, 449, 3}, {40, 30, 7, 5, 3}, {13, 17, 13, 17, 3}, {9, 7, 4, 3, 1},
+      {5, 1, 2, 1, 3},         {1, 5, 1, 2, 3},   {3, 2, 8, 5, 3},     {6, 4, 4, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h);
+    Image src = Pattern(c.sw, c.sh, c.channels, c.sw * 31 + c.h);
+    Image got = src.ResampleArea(c.w, c.h);
+    ASSERT_EQ(got.width(), c.w);
+    ASSERT_EQ(got.height(), c.h);
+    EXPECT_EQ(MaxDiff(got, AreaReference(src, c.w, c.h)), 0);
+  }
+}
+
+TEST(ImageResample, AreaAveragingWeighsPartialPixels) {
+  Image src = Image::Create(3, 1);
+  src.SetPixel(0, 0, {0, 0, 0});
+  src.SetPixel(1, 0, {90, 90, 90});
+  src.SetPixel(2, 0, {255, 255, 255});
+  Image got = src.ResampleArea(2, 1);
+  // Target 0 covers pixel 0 and half of pixel 1: (0 + 45) / 1.5 = 30; target 1: (45 + 255) / 1.5.
+  EXPECT_EQ(got.GetPixel(0, 0), (Rgb{30, 30, 30}));
+  EXPECT_EQ(got.GetPixel(1, 0), (Rgb{200, 200, 200}));
+}
+
+TEST(ImageResample, NearestTakesThePixelUnderTheCentre) {
+  Image src = Image::Create(4, 2);
+  for (int x = 0; x < 4; ++x) src.SetPixel(x, 1, {static_cast<uint8_t>(x * 10), 0, 0});
+  Image got = src.ResampleNearest(2, 1);
+  EXPECT_EQ(got.GetPixel(0, 0).r, 10);
+  EXPECT_EQ(got.GetPixel(1, 0).r, 30);
+  Image wide = src.ResampleNearest(8, 4);
+  EXPECT_EQ(wide.GetPixel(7, 3).r, 30);
+  EXPECT_TRUE(src.ResampleNearest(0, 5).Empty());
+}
+
+TEST(ImageEdit, CropPastePixelsAndFillClipToThePicture) {
+  Image img = Pattern(10, 8);
+  Image part = img.Crop(6, 5, 20, 20);  // clipped to (6,5)-(10,8)
+  ASSERT_EQ(part.width(), 4);
+  ASSERT_EQ(part.height(), 3);
+  EXPECT_EQ(part.GetPixel(0, 0), img.GetPixel(6, 5)) << "coordinates count from the top";
+  EXPECT_TRUE(img.Crop(5, 5, 5, 9).Empty());
+
+  Image canvas = Image::Create(5, 4);
+  canvas.Paste(Solid(3, 3, {9, 9, 9}), 3, -1);  // only 2 × 2 of it lands
+  EXPECT_EQ(canvas.GetPixel(2, 0), Rgb{});
+  EXPECT_EQ(canvas.GetPixel(3, 0), (Rgb{9, 9, 9}));
+  EXPECT_EQ(canvas.GetPixel(4, 1), (Rgb{9, 9, 9}));
+  EXPECT_EQ(canvas.GetPixel(4, 2), Rgb{});
+
+  canvas.SetPixel(-1, 0, {1, 1, 1});
+  canvas.SetPixel(5, 0, {1, 1, 1});
+  EXPECT_EQ(canvas.GetPixel(99, 99), Rgb{});
+  Image grey = Image::Create(2, 2, 1);
+  grey.Fill({255, 0, 0});
+  EXPECT_EQ(grey.GetPixel(1, 1), (Rgb{76, 76, 76})) << "colour into grey becomes its luminance";
+  grey.ToRgb();
+  EXPECT_EQ(grey.channels(), 3);
+  EXPECT_EQ(grey.GetPixel(1, 1), (Rgb{76, 76, 76}));
+  EXPECT_TRUE(Image::Create(1 << 20, 1 << 20).Empty()) << "over the cap";
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,229 @@
+// The generation of a photo desktop folder: sizes, numbering, list.xml, pages and failures.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/clock.h"
+#include "base/files.h"
+#include "imaging/image_codec.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "lumora/generate.h"
+#include "lumora/messages.h"
+#include "lumora/photo_convert.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/picture_fixtures.h"
+
+namespace lumora {
+namespace {
+
+using test::Names;
+using test::Read;
+
+TEST(PhotoSize, DoublePrecisionAndTruncation) {
+  struct Case {
+    int w, h, nw, nh;
+  } cases[] = {
+      {1200, 900, 600, 450}, {900, 1200, 450, 600}, {1000, 700, 600, 420}, {800, 600, 599, 449},
+      {1024, 768, 600, 449}, {600, 600, 600, 600},  {601, 10, 600, 9},     {30000, 20, 600, 1},
+      {20, 1, 20, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PhotoOutputSize(c.w, c.h), (PhotoSize{c.nw, c.nh})) << c.w << "x" << c.h;
+}
+
+class Generation : public testing::Test {
+ protected:
+  void SetUp() override {
+    tpl.id = 1;
+    tpl.folder = dir / "Template\\spring";
+    tpl.preview = "preview.jpg";
+    tpl.page1 = "1024.htm";
+    tpl.page2 = "1280.htm";
+    dir.Write("Template\\spring\\template.info", "[Template]\r\nID=1\r\n");
+    dir.Write("Template\\spring\\1024.htm", "small page");
+    dir.Write("Template\\spring\\1280.htm", "wide page");
+    dir.Write("Template\\spring\\main.swf", "template movie");
+    dir.Write("Template\\spring\\img\\a.png", "template a");
+    dir.Write("Share\\main.swf", "shared movie");
+    dir.Write("Share\\img\\b.png", "shared b");
+    files::CreateFolders(photos);
+    SetTickSource([this] { return tick; });
+  }
+  void TearDown() override { SetTickSource(nullptr); }
+
+  void Photo(const std::string& name, int w, int h) {
+    std::string jpeg;
+    ASSERT_TRUE(EncodeJpeg(test::Pattern(w, h), 92, jpeg));
+    dir.Write("photos\\" + name, jpeg);
+  }
+  GenerateStatus Run(int screenWidth = 1024) {
+    return Generate(photos, dir / "Share", target, tpl, page, screenWidth, progress, &list);
+  }
+
+  test::TempDir dir;
+  std::string photos = dir / "photos";
+  std::string target = dir / "Wallpaper";
+  TemplateInfo tpl;
+  std::string page;
+  std::vector<PhotoEntry> list;
+  uint32_t tick = 0x00ABCDEF;
+  int range = -1, steps = 0, finished = 0;
+  GenerateProgress progress{[this](int r) { range = r; }, [this] { ++steps; }, [this] { ++finished; }};
+};
+
+TEST_F(Generation, ConvertsPhotosSkippingUnreadableOnesAndWritesTheList) {
+  Photo("a.jpg", 1200, 900);
+  Photo("b & c.jpg", 800, 600);
+  dir.Write("photos\\c.jpg", "not a picture");
+  Photo("照片.jpg", 300, 500);
+  dir.Write("photos\\d.txt", "ignored");
+
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  EXPECT_EQ(range, 4);
+  EXPECT_EQ(steps, 3) << "the unreadable file makes no step";
+  EXPECT_EQ(finished, 1);
+  for (auto [name, w, h] : {std::tuple{"0.jpg", 600, 450}, {"1.jpg", 599, 449}, {"2.jpg", 300, 500}}) {
+    auto img = LoadImageFile(JoinPath(target, name));
+    ASSERT_TRUE(img) << name;
+    EXPECT_EQ(img->width(), w);
+    EXPECT_EQ(img->height(), h);
+  }
+  EXPECT_FALSE(files::Exists(JoinPath(target, "3.jpg")));
+  EXPECT_EQ(Read(JoinPath(target, "list.xml")),
+            "<?xml version='1.0' encoding='UTF-8'?>\r\n"
+            "<photo>\r\n"
+            "\t<pic file_url=\"0.jpg\" title=\"a.jpg\" jpg_width=\"600\" jpg_height=\"450\" />\r\n"
+            "\t<pic file_url=\"1.jpg\" title=\"b &amp; c.jpg\" jpg_width=\"599\" jpg_height=\"449\" />\r\n"
+            "\t<pic file_url=\"2.jpg\" title=\"照片.jpg\" jpg_width=\"300\" jpg_height=\"500\" />\r\n"
+            "</photo>");
+  EXPECT_EQ(list.size(), 3u);
+}
+
+TEST_F(Generation, WorkerThreadsGiveExactlyTheResultOfOneThread) {
+  for (int i = 0; i < 9; ++i) {
+    if (i % 3 == 1)
+      dir.Write(Format("photos\\p%d.jpg", i), "broken");
+    else
+      Photo(Format("p%d.jpg", i), 700 + i * 50, 500 + i * 30);
+  }
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  std::map<std::string, std::string> single;
+  for (const auto& name : Names(target)) single[name] = Read(JoinPath(target, name));
+  const int singleSteps = steps;
+  steps = 0;
+  ASSERT_EQ(Generate(photos, dir / "Share", target, tpl, page, 1024, progress, &list, 2), GenerateStatus::Ok);
+  EXPECT_EQ(steps, singleSteps);
+  EXPECT_EQ(steps, 6);
+  std::map<std::string, std::string> parallel;
+  for (const auto& name : Names(target)) parallel[name] = Read(JoinPath(target, name));
+  EXPECT_EQ(parallel, single) << "same names, same bytes, same list.xml";
+}
+
+TEST_F(Generation, EscapesEverythingAnAttributeCannotHold) {
+  EXPECT_EQ(EscapeAttribute("a<b\"c&d>e'f"), "a&lt;b&quot;c&amp;d>e'f");
+  EXPECT_EQ(FormatPhotoList({}), "<?xml version='1.0' encoding='UTF-8'?>\r\n<photo>\r\n</photo>");
+}
+
+TEST_F(Generation, SharedFilesReplaceTemplateFilesAndThePageFollowsTheScreen) {
+  Photo("a.jpg", 10, 10);
+  ASSERT_EQ(Run(1280), GenerateStatus::Ok);
+  EXPECT_EQ(Read(JoinPath(target, "main.swf")), "shared movie");
+  EXPECT_EQ(Read(JoinPath(target, "img\\a.png")), "template a");
+  EXPECT_EQ(Read(JoinPath(target, "img\\b.png")), "shared b");
+  EXPECT_EQ(Read(JoinPath(target, "template.info")), "[Template]\r\nID=1\r\n");
+  EXPECT_EQ(page, JoinPath(target, "00ABCDEF.html"));
+  EXPECT_EQ(Read(page), "wide page");
+  ASSERT_EQ(Run(1024), GenerateStatus::Ok);
+  EXPECT_EQ(Read(page), "small page") << "1024 is not wider than 1024";
+}
+
+TEST_F(Generation, EachRunStartsFromScratchWithANewPageName) {
+  Photo("a.jpg", 10, 10);
+  Photo("b.jpg", 10, 10);
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  std::string first = page;
+  dir.Write("Wallpaper\\stale.txt", "left over");
+  files::DeleteTree(dir / "photos\\b.jpg");
+  tick = 0xFFFFFFFF;
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  EXPECT_NE(page, first);
+  EXPECT_EQ(FileNameOf(page), "FFFFFFFF.html");
+  EXPECT_FALSE(files::Exists(first)) << "only the newest page exists";
+  EXPECT_FALSE(files::Exists(JoinPath(target, "stale.txt")));
+  EXPECT_FALSE(files::Exists(JoinPath(target, "1.jpg")));
+}
+
+TEST_F(Generation, FailuresSayWhichStepStopped) {
+  // No photos at all: template and shared files are in place, nothing else.
+  dir.Write("photos\\readme.txt", "x");
+  EXPECT_EQ(Run(), GenerateStatus::NoPhotosFound);
+  EXPECT_EQ(Names(target), (std::vector<std::string>{"1024.htm", "1280.htm", "img", "main.swf", "template.info"}));
+  EXPECT_EQ(range, -1);
+
+  // Photos that cannot be read: the progress bar was started and stays.
+  dir.Write("photos\\broken.jpg", "x");
+  EXPECT_EQ(Run(), GenerateStatus::NoPhotoReadable);
+  EXPECT_EQ(range, 1);
+  EXPECT_EQ(finished, 0);
+
+  Photo("ok.jpg", 8, 8);
+  tpl.page2 = "missing.htm";
+  EXPECT_EQ(Run(1280), GenerateStatus::PageCopyFailed);
+  EXPECT_TRUE(files::Exists(JoinPath(target, "list.xml")));
+
+  tpl.folder = dir / "Template\\gone";
+  EXPECT_EQ(Run(), GenerateStatus::TemplateCopyFailed);
+
+  struct Case {
+    GenerateStatus status;
+    const char* text;
+    const char* caption;
+  } messages[] = {
+      {GenerateStatus::PhotoFolderInTarget, messages::kPhotoFolderIsTarget, "提示"},
+      {GenerateStatus::TemplateCopyFailed, "生成目录文件夹失败", "错误"},
+      {GenerateStatus::ShareCopyFailed, "生成目录文件夹失败", "错误"},
+      {GenerateStatus::NoPhotosFound, "在选定的文件夹中没有找到图片文件", "提示"},
+      {GenerateStatus::NoPhotoReadable, "在选定的文件夹中没有找到图片文件", "提示"},
+      {GenerateStatus::PageCopyFailed, "拷贝文件失败", "错误"},
+  };
+  for (const Case& c : messages) {
+    EXPECT_STREQ(MessageFor(c.status).text, c.text);
+    EXPECT_STREQ(MessageFor(c.status).caption, c.caption);
+  }
+  EXPECT_EQ(MessageFor(GenerateStatus::Ok).text, nullptr);
+}
+
+TEST_F(Generation, APhotoFolderInsideTheTargetIsRefusedBeforeAnythingIsDeleted) {
+  ASSERT_EQ(Run(), GenerateStatus::NoPhotosFound);  // creates the target
+  dir.Write("Wallpaper\\Photos\\mine.jpg", "precious");
+  for (std::string folder : {target, target + "\\", dir / "WALLPAPER\\photos", dir / "Wallpaper/Photos"}) {
+    photos = folder;
+    EXPECT_EQ(Run(), GenerateStatus::PhotoFolderInTarget) << folder;
+  }
+  EXPECT_EQ(Read(dir / "Wallpaper\\Photos\\mine.jpg"), "precious");
+  photos = dir / "Wallpaper2";  // only a common prefix
+  EXPECT_EQ(Run(), GenerateStatus::NoPhotosFound);
+}
+
+TEST_F(Generation, GreyAndNonJpegPhotosAreConverted) {
+  std::string png = test::MakePng(700, 2, 0, 8, std::vector<std::string>(2, std::string(700, '\x80')));
+  dir.Write("photos\\grey.png", png);
+  std::string bmp;
+  EncodeBmp(test::Pattern(5, 1200), bmp);
+  dir.Write("photos\\tall.bmp", bmp);
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  auto grey = LoadImageFile(JoinPath(target, "0.jpg"));
+  ASSERT_TRUE(grey);
+  EXPECT_TRUE(grey->IsGrey()) << "a grey picture is written as grey";
+  EXPECT_EQ(grey->width(), 600);
+  EXPECT_EQ(grey->height(), 1);
+  EXPECT_EQ(grey->GetPixel(300, 0).r, 0x80);
+  auto tall = LoadImageFile(JoinPath(target, "1.jpg"));
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->width(), 2);
+  EXPECT_EQ(tall->height(), 600);
+}
+
+}  // namespace
+}  // namespace lumora

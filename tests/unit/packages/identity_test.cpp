@@ -1,0 +1,49 @@
+// Client identity and the request URLs.
+#include "packages/identity.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace lumora {
+namespace {
+
+TEST(Identity, EditionAndPublisherFromEditionIni) {
+  test::TempDir dir;
+  std::string folder = dir.path() + "\\";
+  EXPECT_EQ(ReadEdition(folder), "unknown");
+  EXPECT_EQ(ReadPublisher(folder), "");
+  dir.Write("Edition.ini", "[GLOBAL]\r\nEdition=\r\nPublisher=Lumora Software\r\n");
+  EXPECT_EQ(ReadEdition(folder), "") << "an empty value is not the default";
+  EXPECT_EQ(ReadPublisher(folder), "Lumora Software");
+  dir.Write("Edition.ini", "[GLOBAL]\r\nEdition=" + std::string(2000, 'e') + "\r\n");
+  EXPECT_EQ(ReadEdition(folder), std::string(1022, 'e'));
+}
+
+TEST(Identity, HardwareAddressAndRelease) {
+  const unsigned char address[8] = {0x00, 0x1a, 0x2B, 0xc3, 0xd4, 0xE5, 0xff, 0xee};
+  EXPECT_EQ(FormatHardwareAddress(address, 8), "001A2BC3D4E5");
+  const unsigned char shortOne[8] = {0xAB, 0xCD, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(FormatHardwareAddress(shortOne, 8), "ABCD00000000") << "the declared length is not consulted";
+  EXPECT_EQ(FormatHardwareAddress(nullptr, 0), "");
+  EXPECT_EQ(FormatRelease(1, 2, 3, 4), "1.2.3.4");
+  EXPECT_EQ(FormatRelease(0x00020000u, 0x000A012Cu), "2.0.10.300");
+}
+
+TEST(Identity, RequestUrlsCarryTheValuesUnencoded) {
+  ClientIdentity id;
+  id.edition = "lumora pro";
+  id.mac = "001A2BC3D4E5";
+  id.release = "1.2.3.4";
+  const std::string base = "http://up.example";
+  EXPECT_EQ(AdPaneUrl(base, id, AdBlock::Upper),
+            "http://up.example/v2/ad.php?mac=001A2BC3D4E5&edition=lumora pro&release=1.2.3.4&block=1");
+  EXPECT_EQ(AdPaneUrl(base, id, AdBlock::Lower).back(), '2');
+  EXPECT_EQ(VersionListUrl(base, id), "http://up.example/v2/version.php?mac=001A2BC3D4E5&edition=lumora pro&release=1.2.3.4");
+  EXPECT_EQ(ChooserUrl(base, id), "http://up.example/v2/template.php?mac=001A2BC3D4E5&edition=lumora pro&release=1.2.3.4");
+  EXPECT_EQ(UpdateManifestUrl(base, id), "http://up.example/v2/update.php?edition=lumora pro&mac=001A2BC3D4E5");
+  EXPECT_EQ(MenuManifestUrl(base, ClientIdentity()), "http://up.example/v2/ravelin.php?edition=unknown&mac=");
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,199 @@
+// The ZIP reader against honest, damaged and lying archives.
+#include "packages/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "packages/unpack.h"
+#include "tests/support/zip_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace lumora {
+namespace {
+
+using test::Names;
+using test::Read;
+
+using test::BuildZip;
+using test::File;
+using test::Folder;
+
+// Reads every entry into memory; false at the first that fails.
+bool ReadsCleanly(const std::string& bytes, std::string* all = nullptr) {
+  zip::Archive a;
+  if (!a.OpenMemory(bytes)) return false;
+  for (int i = 0; i < a.Count(); ++i) {
+    if (!a.Info(i)) return false;
+    std::string data;
+    if (!a.Read(i, [&](const char* p, size_t n) {
+          EXPECT_LE(n, zip::kWriteChunk);
+          data.append(p, n);
+          return true;
+        }))
+      return false;
+    if (all) *all += data;
+  }
+  return true;
+}
+
+TEST(ZipReader, ReadsStoredAndDeflatedEntriesInDirectoryOrder) {
+  std::string big(70000, 'z');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  std::string bytes = BuildZip({Folder("t/"), File("t/b.txt", "stored"), File("t/a.bin", big, true), File("t/e.txt", "", true)});
+  zip::Archive a;
+  ASSERT_TRUE(a.OpenMemory(bytes));
+  ASSERT_EQ(a.Count(), 4);
+  EXPECT_TRUE(a.Info(0)->isFolder);
+  EXPECT_EQ(a.Info(1)->name, "t/b.txt");
+  EXPECT_EQ(a.Info(2)->method, 8);
+  std::string all;
+  EXPECT_TRUE(ReadsCleanly(bytes, &all));
+  EXPECT_EQ(all, "stored" + big);
+  EXPECT_EQ(a.Info(4), nullptr);
+}
+
+TEST(ZipReader, NamesFromUnixArchivesAndAnsiNames) {
+  test::ZipSpec unixDir = Folder("d/");
+  unixDir.madeBy = 0x0314;
+  unixDir.external = 0040755u << 16;
+  test::ZipSpec unixFile = File("d/readonly", "x");
+  unixFile.madeBy = 0x0314;
+  unixFile.external = 0100444u << 16;
+  test::ZipSpec gbk = File("\xD5\xD5\xC6\xAC.jpg", "photo");  // "照片" in GBK, no UTF-8 flag
+  test::ZipSpec utf8 = File("照片2.jpg", "photo");
+  utf8.flags = 0x0800;
+  zip::Archive a;
+  ASSERT_TRUE(a.OpenMemory(BuildZip({unixDir, unixFile, gbk, utf8})));
+  EXPECT_TRUE(a.Info(0)->isFolder);
+  EXPECT_FALSE(a.Info(1)->isFolder);
+  EXPECT_TRUE(a.Info(1)->attributes & files::kAttrReadOnly);
+  EXPECT_EQ(a.Info(2)->name, "照片.jpg");
+  EXPECT_EQ(a.Info(3)->name, "照片2.jpg");
+}
+
+TEST(ZipReader, UnixTimesOverrideTheDosFields) {
+  test::ZipSpec s = File("a", "x");
+  s.utWritten = 1300000000;
+  s.utCreated = 1200000000;
+  zip::Archive a;
+  ASSERT_TRUE(a.OpenMemory(BuildZip({s, File("b", "y")})));
+  zip::EntryTimes t = a.Times(0);
+  EXPECT_EQ(t.written, 1300000000);
+  EXPECT_EQ(t.accessed, 1300000000) << "an absent access time follows the write time";
+  EXPECT_EQ(t.created, 1200000000);
+  EXPECT_EQ(a.Times(1).written, files::LocalDosTimeToUnix(s.dosDate, s.dosTime));
+}
+
+TEST(ZipReader, DamagedAndLyingArchivesFailCleanly) {
+  std::string text(20000, 'r');
+  for (size_t i = 0; i < text.size(); i += 3) text[i] = static_cast<char>(i * 7);
+  test::ZipLayout layout;
+  std::string honest = BuildZip({File("a.txt", text, true), File("b.txt", "bbb")}, &layout);
+  size_t end = layout.endOffset, cd0 = layout.centralOffsets[0], local0 = layout.localOffsets[0];
+  auto patched32 = [&](size_t at, uint32_t v) {
+    std::string s = honest;
+    test::PutLe32(s, at, v);
+    return s;
+  };
+  auto patched16 = [&](size_t at, uint16_t v) {
+    std::string s = honest;
+    test::PutLe16(s, at, v);
+    return s;
+  };
+  auto spec = [&](auto change) {
+    test::ZipSpec s = File("a.txt", text, true);
+    change(s);
+    return BuildZip({s});
+  };
+  const struct { const char* label; std::string bytes; bool opens; } cases[] = {
+      {"empty file", "", false},
+      {"no end record", honest.substr(0, end), false},
+      {"truncated in the data", honest.substr(0, local0 + 100) + honest.substr(layout.centralOffsets[0]), false},
+      {"directory offset beyond the file", patched32(end + 16, 0x7FFFFFF0), false},
+      {"directory size beyond the file", patched32(end + 12, 0xFFFFFFF0), false},
+      {"more entries declared than held", patched16(end + 10, 60000), true},
+      {"name length beyond the directory", patched16(cd0 + 28, 0xFFFF), true},
+      {"local header offset beyond the file", patched32(cd0 + 42, 0xFFFFFF00), true},
+      {"compressed size beyond the file", patched32(cd0 + 20, 0xFFFFFF00), true},
+      {"huge declared size", patched32(cd0 + 24, 0xFFFFFFFF), true},
+      {"declared size smaller than the data", patched32(cd0 + 24, 100), true},
+      {"crc mismatch", spec([](test::ZipSpec& s) { s.crc = 42; }), true},
+      {"damaged deflate data", spec([](test::ZipSpec& s) { s.damageData = true; }), true},
+      {"stored sizes disagree", [&] {
+         test::ZipSpec s = File("s", "stored");
+         s.uncompressedSize = 3;
+         return BuildZip({s});
+       }(), true},
+      {"unknown method", spec([](test::ZipSpec& s) { s.method = 12; }), true},
+      {"encrypted", spec([](test::ZipSpec& s) { s.flags = 1; }), true},
+      {"local signature damaged", patched32(local0, 0x12345678), true},
+  };
+  for (const auto& c : cases) {
+    zip::Archive a;
+    EXPECT_EQ(a.OpenMemory(c.bytes), c.opens) << c.label;
+    EXPECT_FALSE(ReadsCleanly(c.bytes)) << c.label;
+  }
+}
+
+TEST(ZipReader, UnsafeNamesAreRefused) {
+  const struct { const char* name; bool safe; } cases[] = {
+      {"a.txt", true},         {"dir/sub/a.txt", true},   {"dir\\a.txt", true},     {"a..b/c", true},
+      {".hidden/x", true},     {"../a.txt", false},       {"dir/../../a.txt", false}, {"..\\a.txt", false},
+      {"/etc/passwd", false},  {"\\a.txt", false},        {"C:\\a.txt", false},      {"C:a.txt", false},
+      {"dir/.. /a.txt", false}, {"dir/.../a.txt", false}, {"..", false},             {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zip::IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+TEST(Unpack, TraversalAndAbsoluteNamesWriteNothingOutside) {
+  for (const char* evil : {"../evil.txt", "sub/../../evil.txt", "/evil.txt", "C:/evil.txt"}) {
+    test::TempDir dir;
+    std::string zip = dir.Write("p.zip", BuildZip({File("ok.txt", "ok"), File(evil, "evil")}));
+    std::string base = dir / "Template";
+    files::CreateFolders(base);
+    EXPECT_FALSE(InstallTemplatePackage(zip, base)) << evil;
+    EXPECT_EQ(Read(dir / "Template\\ok.txt"), "ok") << "entries before the failing one stay";
+    EXPECT_FALSE(files::Exists(dir / "evil.txt")) << evil;
+  }
+}
+
+TEST(Unpack, SubfolderWithoutFolderEntryFails) {
+  test::TempDir dir;
+  std::string zip = dir.Write("p.zip", BuildZip({File("t/a.txt", "a"), File("t/b.txt", "b")}));
+  std::string base = dir / "Template";
+  files::CreateFolders(base);
+  EXPECT_FALSE(InstallTemplatePackage(zip, base));
+  EXPECT_FALSE(files::Exists(dir / "Template\\t"));
+  files::CreateFolders(dir / "Template\\t");
+  EXPECT_TRUE(InstallTemplatePackage(zip, base)) << "an existing folder is enough";
+}
+
+TEST(Unpack, CorruptEntryFailsAndLeavesNoFile) {
+  test::TempDir dir;
+  test::ZipSpec bad = File("bad.txt", std::string(30000, 'b'), true);
+  bad.damageData = true;
+  std::string zip = dir.Write("p.zip", BuildZip({File("good.txt", "good"), bad, File("later.txt", "later")}));
+  EXPECT_FALSE(UnpackIntoFolder(zip, dir.path()));
+  EXPECT_EQ(Read(dir / "good.txt"), "good");
+  EXPECT_FALSE(files::Exists(dir / "bad.txt"));
+  EXPECT_FALSE(files::Exists(dir / "later.txt")) << "entries after the failing one are not touched";
+  EXPECT_FALSE(UnpackIntoFolder(dir / "missing.zip", dir.path()));
+}
+
+TEST(Unpack, SingleFilePackages) {
+  test::TempDir dir;
+  std::string one = dir.Write("one.zip", BuildZip({File("any/name.bin", "content", true)}));
+  std::string two = dir.Write("two.zip", BuildZip({File("a", "1"), File("b", "2")}));
+  std::string none = dir.Write("none.zip", BuildZip({}));
+  std::vector<std::string> written;
+  EXPECT_TRUE(UnpackSingleFile(one, dir / "a.dll", &written));
+  EXPECT_EQ(Read(dir / "a.dll"), "content");
+  EXPECT_EQ(written, std::vector<std::string>{dir / "a.dll"});
+  EXPECT_FALSE(UnpackSingleFile(two, dir / "b.dll"));
+  EXPECT_FALSE(files::Exists(dir / "b.dll"));
+  EXPECT_TRUE(UnpackSingleFile(none, dir / "c.dll"));
+  EXPECT_FALSE(files::Exists(dir / "c.dll"));
+}
+
+}  // namespace
+}  // namespace lumora

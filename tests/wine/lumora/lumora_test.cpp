@@ -1,0 +1,332 @@
+// The main program under Wine: an install folder laid out by the test, the buttons pressed with
+// WM_COMMAND, the message boxes read and answered, and the files, INI keys and registry checked.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "base/ansi.h"
+#include "base/files.h"
+#include "imaging/image_codec.h"
+#include "base/paths.h"
+#include "base/profile.h"
+#include "base/protocol.h"
+#include "base/win/shell_windows.h"
+#include "base/win/wstr.h"
+#include "tests/support/temp_dir.h"
+#include "tests/wine/harness.h"
+#include "tests/wine/ui_driver.h"
+
+namespace lumora::test {
+namespace {
+
+using namespace std::chrono;
+
+constexpr int kSetDesktop = 1000, kList = 1001, kFolderLabel = 1003, kSetScreensaver = 1005, kShowAll = 1009;
+
+void WriteJpeg(const std::string& path, int w, int h) {
+  Image img = Image::Create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.SetPixel(x, y, {static_cast<uint8_t>(x * 255 / w), static_cast<uint8_t>(y * 255 / h), 128});
+  files::CreateFolders(ParentOf(path));
+  ASSERT_TRUE(SaveJpeg(img, path, 90));
+}
+
+// An install folder with a blank and Chinese characters in its path, the main program, stand-ins
+// for the host and the system's rundll32, three templates, shared files and a photo folder.
+class LumoraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install = dir / "Lumora 安装";
+    photos = dir / "照片 & 相册";
+    ASSERT_TRUE(files::CopyTree(ProgramsFolder() + "Lumora.exe", JoinPath(install, "Lumora.exe")));
+    ASSERT_TRUE(files::CopyTree(StandinsFolder() + "record_args.exe", JoinPath(install, "Duskwall.exe")));
+    ASSERT_TRUE(files::CopyTree(StandinsFolder() + "record_args.exe", JoinPath(install, "rundll32.exe")));
+    dir.Write("Lumora 安装\\Nightveil.scr", "screensaver");
+    AddTemplate("ocean", 102, "自然, 海洋");
+    AddTemplate("city\\night", 103, "城市");
+    AddTemplate("plain", 101, "");
+    dir.Write("Lumora 安装\\Share\\a.txt", "shared");
+    dir.Write("Lumora 安装\\Share\\config_1024.xml", "<config/>");
+    for (auto [name, w, h] : {std::tuple{"a.jpg", 1200, 900}, {"b.JPG", 800, 600}, {"c.jpeg", 1024, 768},
+                              {"d.jpg", 600, 600}})
+      WriteJpeg(JoinPath(photos, name), w, h);
+    dir.Write("照片 & 相册\\e broken.jpg", "not a picture");
+  }
+
+  void AddTemplate(const std::string& folder, int id, const std::string& categories) {
+    std::string t = "Lumora 安装\\Template\\" + folder + "\\";
+    std::string info = "[Template]\r\nID=" + std::to_string(id) + "\r\nVersion=1\r\nName=" + folder +
+                       "\r\nCategory=" + categories + "\r\n";
+    dir.Write(t + "template.info", ToAnsi(info));
+    WriteJpeg(dir / (t + "preview.jpg"), 200, 150);
+    dir.Write(t + "1024.htm", "page1");
+    dir.Write(t + "1280.htm", "page2");
+    dir.Write(t + "a.txt", "template");
+  }
+
+  void UsePhotoFolder(const std::string& folder) {
+    ASSERT_TRUE(profile::WriteString(JoinPath(install, "Wallpaper.ini"), "WallPaper", "ImagePath", folder));
+  }
+
+  // Starts the main program and waits for its marked window.
+  void Start() {
+    app = Process::Start(JoinPath(install, "Lumora.exe"));
+    ASSERT_TRUE(app.running());
+    ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(app)) != nullptr; }, seconds(60)));
+    list = GetDlgItem(main, kList);
+  }
+
+  static HWND MainWindowOf(const Process& p) {
+    for (HWND hwnd : win::FindVisibleTopLevel(protocol::kPropMain)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(hwnd, &pid);
+      if (pid == p.id()) return hwnd;
+    }
+    return nullptr;
+  }
+
+  // Selects the list item whose template folder ends with suffix.
+  void SelectTemplate(const std::string& suffix) {
+    for (int i = 0; i < ListCount(list); ++i) {
+      std::string path = ListItemText(list, i, 1);
+      if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        ASSERT_TRUE(ListSelect(list, i));
+        return;
+      }
+    }
+    FAIL() << "no template " << suffix;
+  }
+
+  void SetLabel(const std::string& text) {
+    SendMessageW(GetDlgItem(main, kFolderLabel), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(W(text).c_str()));
+  }
+
+  MessageBoxInfo Press(int id) {
+    Click(main, id);
+    return AnswerMessageBox(app.id());
+  }
+
+  void Close() {
+    Click(main, IDCANCEL);
+    DWORD code = 99;
+    EXPECT_TRUE(app.Wait(seconds(20), &code));
+    EXPECT_EQ(code, 0u);
+  }
+
+  TempDir dir;
+  std::string install, photos;
+  Process app;
+  HWND main = nullptr, list = nullptr;
+};
+
+TEST_F(LumoraTest, SetDesktopGeneratesTheFolderWritesTheSettingsAndStartsTheHost) {
+  UsePhotoFolder(photos);
+  Start();
+  SelectTemplate("\\ocean");
+  Sleep(300);
+  SaveScreenshot("main-window-selected");
+  MessageBoxInfo box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
+  EXPECT_EQ(box.caption, "提示");
+
+  std::string wallpaper = JoinPath(install, "Wallpaper");
+  std::vector<std::string> names = Names(wallpaper);
+  for (const char* want : {"0.jpg", "1.jpg", "2.jpg", "3.jpg", "list.xml", "template.info", "preview.jpg", "a.txt",
+                           "config_1024.xml"})
+    EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
+  EXPECT_EQ(std::find(names.begin(), names.end(), "4.jpg"), names.end()) << "the broken file is skipped";
+  EXPECT_EQ(Read(JoinPath(wallpaper, "a.txt")), "shared");
+  std::string listXml = Read(JoinPath(wallpaper, "list.xml"));
+  EXPECT_NE(listXml.find("title=\"a.jpg\" jpg_width=\"600\" jpg_height=\"450\""), std::string::npos) << listXml;
+  EXPECT_NE(listXml.find("jpg_width=\"599\" jpg_height=\"449\""), std::string::npos) << listXml;
+  // The page for this 1280-pixel-wide screen: a copy of the second variant, named by the tick.
+  int pages = 0;
+  for (const std::string& n : names)
+    if (n.size() == 13 && n.substr(8) == ".html") {
+      ++pages;
+      EXPECT_EQ(Read(JoinPath(wallpaper, n)), "page2");
+    }
+  EXPECT_EQ(pages, 1);
+
+  EXPECT_EQ(profile::ReadString(JoinPath(install, "Wallpaper.ini"), "WallPaper", "ImagePath"), photos);
+  EXPECT_EQ(profile::ReadString(JoinPath(install, "Glowpane.ini"), "Glowpane", "Photo"), "1");
+  std::string host = JoinPath(install, "Duskwall.exe");
+  ASSERT_TRUE(WaitFor([&] { return files::Exists(host + ".args"); }, seconds(20)));
+  EXPECT_EQ(Read(host + ".args"), "\"" + host + "\"\n");
+  wchar_t run[1024] = L"";
+  DWORD size = sizeof run;
+  ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Duskwall",
+                         RRF_RT_REG_SZ, nullptr, run, &size), ERROR_SUCCESS);
+  EXPECT_EQ(U8(run), "\"" + host + "\"") << "the install path has a blank, so the Run entry is quoted";
+  Close();
+}
+
+TEST_F(LumoraTest, ScreensaverGeneratesStoresThePageAndRunsTheInstallation) {
+  UsePhotoFolder(photos);
+  Start();
+  SelectTemplate("\\night");
+  std::string pages[2];
+  std::string rundll = JoinPath(install, "rundll32.exe.args");
+  for (int run = 0; run < 2; ++run) {
+    Click(main, kSetScreensaver);
+    ASSERT_TRUE(WaitFor([&] {
+      std::string lines = Read(rundll);
+      return std::count(lines.begin(), lines.end(), '\n') == run + 1;
+    }, seconds(60)));
+    wchar_t value[1024] = L"";
+    DWORD size = sizeof value;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\lumora", L"screensaver", RRF_RT_REG_SZ, nullptr, value, &size),
+              ERROR_SUCCESS);
+    pages[run] = U8(value);
+    EXPECT_EQ(ParentOf(pages[run]), JoinPath(install, "Screensaver"));
+    EXPECT_TRUE(files::IsFile(pages[run]));
+  }
+  EXPECT_NE(pages[0], pages[1]) << "each run names a new page";
+  EXPECT_FALSE(files::Exists(pages[0])) << "only the latest page exists";
+  // The path stays unquoted even with a blank in it: the system takes the rest of the line.
+  std::string line = "rundll32.exe desk.cpl,InstallScreenSaver " + JoinPath(install, "Nightveil.scr") + "\n";
+  EXPECT_EQ(Read(rundll), line + line);
+  EXPECT_EQ(profile::ReadString(JoinPath(install, "Wallpaper.ini"), "WallPaper", "ImagePath"), photos);
+  EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "success shows no message";
+  Close();
+}
+
+TEST_F(LumoraTest, RefusesWithClearMessagesAndWritesNothing) {
+  Start();  // no "Wallpaper.ini": the label starts empty
+  EXPECT_EQ(WindowText(GetDlgItem(main, kFolderLabel)), "");
+  MessageBoxInfo box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "请选择文件夹");
+  EXPECT_EQ(box.caption, "提示");
+
+  SetLabel(photos);
+  box = Press(kSetScreensaver);
+  EXPECT_EQ(box.text, "请选择一个模板");
+  EXPECT_EQ(box.caption, "提示");
+
+  SelectTemplate("\\plain");
+  std::string empty = dir / "empty folder";
+  files::CreateFolders(empty);
+  dir.Write("empty folder\\notes.txt", "no photos here");
+  SetLabel(empty);
+  box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "在选定的文件夹中没有找到图片文件");
+  EXPECT_EQ(box.caption, "提示");
+  EXPECT_TRUE(files::IsFile(JoinPath(install, "Wallpaper\\template.info"))) << "template and shared files only";
+
+  // The generated folder itself as the photo folder would delete the photos before reading them.
+  SetLabel(JoinPath(install, "wallpaper\\"));
+  box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "照片文件夹不能是生成的文件夹，请重新选择");
+  EXPECT_EQ(box.caption, "提示");
+  EXPECT_TRUE(files::IsFile(JoinPath(install, "Wallpaper\\template.info"))) << "nothing was deleted";
+
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Wallpaper.ini")));
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Glowpane.ini")));
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Duskwall.exe.args")));
+  Close();
+}
+
+TEST_F(LumoraTest, CategoryButtonsFilterTheListAndAllRestoresIt) {
+  Start();
+  EXPECT_EQ(ListCount(list), 3);
+  // Categories in catalogue order (highest ID first): 城市 (8000), 自然 (8001), 海洋 (8002).
+  EXPECT_EQ(WindowText(GetDlgItem(main, 8000)), "城市");
+  EXPECT_EQ(WindowText(GetDlgItem(main, 8001)), "自然");
+  EXPECT_EQ(WindowText(GetDlgItem(main, 8002)), "海洋");
+  Click(main, 8001);
+  ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 1; }, seconds(10)));
+  EXPECT_NE(ListItemText(list, 0, 1).find("\\ocean"), std::string::npos);
+  Click(main, 8000);
+  ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 1 && ListItemText(list, 0, 1).find("night") != std::string::npos; },
+                      seconds(10)));
+  Click(main, kShowAll);
+  ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 3; }, seconds(10)));
+  Close();
+}
+
+TEST_F(LumoraTest, EnterAndEscapeDoNothingAndALongFolderIsCutTo259Characters) {
+  std::string longFolder = "C:\\" + std::string(300, 'p');
+  UsePhotoFolder(longFolder);
+  Start();
+  EXPECT_EQ(WindowText(GetDlgItem(main, kFolderLabel)), longFolder.substr(0, 259));
+  for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+    PostMessageW(list, WM_KEYDOWN, key, 0);
+    PostMessageW(list, WM_KEYUP, key, 0xC0000001);
+  }
+  Sleep(1000);
+  EXPECT_TRUE(app.running());
+  EXPECT_TRUE(IsWindowVisible(main));
+  Close();
+}
+
+TEST_F(LumoraTest, SplashComesFirstAtItsSizeThenTheMainWindowCentred) {
+  app = Process::Start(JoinPath(install, "Lumora.exe"));
+  HWND splash = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (HWND w : app.Windows(true)) {
+      RECT rc;
+      GetWindowRect(w, &rc);
+      if (rc.right - rc.left == 445 && rc.bottom - rc.top == 322) return (splash = w) != nullptr;
+    }
+    return false;
+  }, seconds(60)));
+  RECT rc;
+  GetWindowRect(splash, &rc);
+  EXPECT_EQ(rc.left, (GetSystemMetrics(SM_CXFULLSCREEN) - 445) / 2);
+  Sleep(300);  // the splash is painted right after it shows
+  SaveScreenshot("splash");
+  EXPECT_EQ(MainWindowOf(app), nullptr) << "no marked window while the splash is up";
+  ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(app)) != nullptr; }, seconds(60)));
+  EXPECT_FALSE(IsWindow(splash));
+  GetWindowRect(main, &rc);
+  EXPECT_EQ(rc.right - rc.left, 1000);
+  EXPECT_EQ(rc.bottom - rc.top, 600);
+  EXPECT_EQ(rc.left, (GetSystemMetrics(SM_CXFULLSCREEN) - 1000) / 2);
+  EXPECT_EQ(WindowText(main), "Lumora--个性化桌面.屏保软件");
+  Close();
+}
+
+// The screen pixels of a window, to see which picture a button shows.
+std::vector<COLORREF> Pixels(HWND hwnd) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  HDC screen = GetDC(nullptr);
+  std::vector<COLORREF> out;
+  for (int y = rc.top; y < rc.bottom; y += 3)
+    for (int x = rc.left; x < rc.right; x += 3) out.push_back(GetPixel(screen, x, y));
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+TEST_F(LumoraTest, PictureButtonShowsItsHoverPictureWhileTheMouseIsOverIt) {
+  Start();
+  HWND button = GetDlgItem(main, 1002);
+  RECT rc;
+  GetWindowRect(button, &rc);
+  SetCursorPos(rc.left - 60, rc.top - 60);
+  Sleep(500);
+  std::vector<COLORREF> normal = Pixels(button);
+  SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  EXPECT_TRUE(WaitFor([&] { return Pixels(button) != normal; }, seconds(10))) << "hover picture shown";
+  SetCursorPos(rc.left - 60, rc.top - 60);
+  EXPECT_TRUE(WaitFor([&] { return Pixels(button) == normal; }, seconds(10))) << "normal picture back";
+  Close();
+}
+
+TEST_F(LumoraTest, SecondStartRestoresTheFirstWindowAndEnds) {
+  Start();
+  ShowWindow(main, SW_MINIMIZE);
+  ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != FALSE; }, seconds(10)));
+  Process second = Process::Start(JoinPath(install, "Lumora.exe"));
+  DWORD code = 99;
+  ASSERT_TRUE(second.Wait(seconds(30), &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(WaitFor([&] { return !IsIconic(main); }, seconds(10))) << "the first window is restored";
+  EXPECT_TRUE(app.running());
+  Close();
+}
+
+}  // namespace
+}  // namespace lumora::test
