@@ -37,6 +37,24 @@ bool MoveTree(const std::string& src, const std::string& dst);
 // Moves every entry of srcFolder into dstFolder (merging); srcFolder stays, empty.
 bool MoveContents(const std::string& srcFolder, const std::string& dstFolder);
 
+// What makes a file or folder itself, whatever path reaches it (8.3 names, mapped or substituted
+// drives, "\\localhost\c$", links): the volume serial number and file index on Windows, the
+// device and inode on POSIX.
+struct Identity {
+  uint64_t volume = 0, file = 0;
+  friend bool operator==(const Identity& a, const Identity& b) { return a.volume == b.volume && a.file == b.file; }
+};
+// False when the path is missing or its identity cannot be read.
+bool IdentityOf(const std::string& path, Identity* out);
+// The full path the file system reaches path by, links and junctions followed; empty when the
+// path is missing or cannot be resolved.
+std::string ResolvedPath(const std::string& path);
+// True when inner is the folder outer or lies anywhere below it: outer's identity is compared
+// with that of inner and of each of its parents, as written and as resolved (a link's parents are
+// those of what it points to). The text comparison (IsSameOrInside) is kept as well, so that a
+// path whose identity cannot be read is still caught when its text says so.
+bool IsSameOrInsideOnDisk(const std::string& inner, const std::string& outer);
+
 // fopen with a UTF-8 path; mode as for fopen ("rb", "wb", ...).
 FILE* Open(const std::string& path, const char* mode);
 bool ReadAll(const std::string& path, std::string& out);

@@ -2,6 +2,7 @@
 // What crosses between the suite's programs: file names, window identities, mutexes, posted
 // messages and command-line formats. Every program uses these names; none repeats the values.
 // A program's private messages are named in that program.
+#include <cstdint>
 
 namespace lumora::protocol {
 
@@ -48,8 +49,9 @@ static_assert(WM_DESKTOP_RELOAD == 1237 && WM_SHORTCUT_OPEN == 1733 && WM_SHORTC
 // WM_SHORTCUT_STATE's lParam: bits 8 and up name the set, the low 8 bits switch it.
 inline constexpr int kShortcutSetBar = 0;
 inline constexpr int kShortcutSetAppBox = 1;
-inline constexpr int ShortcutStateSet(long lParam) { return static_cast<int>(lParam >> 8); }
-inline constexpr bool ShortcutStateOn(long lParam) { return (lParam & 0xFF) != 0; }
+// lParam as the window procedure receives it (LPARAM: pointer-sized, wider than long on Win64).
+inline constexpr int ShortcutStateSet(std::intptr_t lParam) { return static_cast<int>(lParam >> 8); }
+inline constexpr bool ShortcutStateOn(std::intptr_t lParam) { return (lParam & 0xFF) != 0; }
 
 // Command-line formats (printf), every path built from the starter's own folder.
 // Shortcut launcher → mini browser: short path of Pocketlens.exe, source, width, height, 1.

@@ -1,6 +1,8 @@
 #include "imaging/area_resampler.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace lumora {
 
@@ -26,19 +28,27 @@ bool AreaResampler::Start(int srcWidth, int srcHeight, Image* dst) {
   total_ = static_cast<uint64_t>(srcW_) * static_cast<uint64_t>(srcH_);
   inverse_ = 1.0 / static_cast<double>(total_);
 
-  colFirst_.resize(dstW_);
-  colCount_.resize(dstW_);
-  colWeights_.resize(dstW_);
-  weights_.clear();
-  for (int j = 0; j < dstW_; ++j) {
-    int64_t first = static_cast<int64_t>(j) * srcW_ / dstW_;
-    int64_t last = std::min<int64_t>(((static_cast<int64_t>(j) + 1) * srcW_ - 1) / dstW_, srcW_ - 1);
-    colFirst_[j] = static_cast<int32_t>(first);
-    colCount_[j] = static_cast<int32_t>(last - first + 1);
-    colWeights_[j] = static_cast<int32_t>(weights_.size());
-    for (int64_t k = first; k <= last; ++k) weights_.push_back(static_cast<uint32_t>(Overlap(k, j, srcW_, dstW_)));
+  // The buffers grow with the source width (a strip of 16,000,000 × 6 pixels needs hundreds of
+  // megabytes): a size that cannot be allocated refuses the picture instead of throwing.
+  try {
+    colFirst_.resize(dstW_);
+    colCount_.resize(dstW_);
+    colWeights_.resize(dstW_);
+    weights_.clear();
+    for (int j = 0; j < dstW_; ++j) {
+      int64_t first = static_cast<int64_t>(j) * srcW_ / dstW_;
+      int64_t last = std::min<int64_t>(((static_cast<int64_t>(j) + 1) * srcW_ - 1) / dstW_, srcW_ - 1);
+      colFirst_[j] = static_cast<int32_t>(first);
+      colCount_[j] = static_cast<int32_t>(last - first + 1);
+      colWeights_[j] = static_cast<int32_t>(weights_.size());
+      for (int64_t k = first; k <= last; ++k) weights_.push_back(static_cast<uint32_t>(Overlap(k, j, srcW_, dstW_)));
+    }
+    pending_.assign(static_cast<size_t>(srcW_) * channels_, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
   }
-  pending_.assign(static_cast<size_t>(srcW_) * channels_, 0);
   dst_ = dst;
   return true;
 }

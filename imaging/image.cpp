@@ -94,25 +94,23 @@ Image Image::Crop(int left, int top, int right, int bottom) const {
 
 void Image::Paste(const Image& src, int x, int y) {
   if (Empty() || src.Empty()) return;
-  const Image* from = &src;
-  Image widened;
-  if (src.channels_ != channels_) {
-    if (channels_ == 1) {  // colour into grey: pixel by pixel through the luminance
-      for (int sy = 0; sy < src.height_; ++sy)
-        for (int sx = 0; sx < src.width_; ++sx) SetPixel(x + sx, y + sy, src.GetPixel(sx, sy));
-      return;
-    }
-    widened = src;
-    widened.ToRgb();
-    from = &widened;
-  }
-  int sx0 = std::max(0, -x), sy0 = std::max(0, -y);
-  int sx1 = std::min(src.width_, width_ - x), sy1 = std::min(src.height_, height_ - y);
+  // Clipped in 64 bits: an offset near the int limits must not overflow into the picture.
+  const int64_t sx0 = std::max<int64_t>(0, -int64_t{x}), sy0 = std::max<int64_t>(0, -int64_t{y});
+  const int64_t sx1 = std::min<int64_t>(src.width_, int64_t{width_} - x);
+  const int64_t sy1 = std::min<int64_t>(src.height_, int64_t{height_} - y);
   if (sx1 <= sx0 || sy1 <= sy0) return;
-  const size_t bytes = static_cast<size_t>(sx1 - sx0) * channels_;
-  for (int sy = sy0; sy < sy1; ++sy)
-    std::memcpy(Row(y + sy) + static_cast<size_t>(x + sx0) * channels_,
-                from->Row(sy) + static_cast<size_t>(sx0) * channels_, bytes);
+  const size_t n = static_cast<size_t>(sx1 - sx0);
+  for (int64_t sy = sy0; sy < sy1; ++sy) {
+    uint8_t* out = Row(static_cast<int>(y + sy)) + static_cast<size_t>(x + sx0) * channels_;
+    const uint8_t* in = src.Row(static_cast<int>(sy)) + static_cast<size_t>(sx0) * src.channels_;
+    if (src.channels_ == channels_) {
+      std::memcpy(out, in, n * channels_);
+    } else if (channels_ == 3) {  // grey into colour: widened
+      for (size_t i = 0; i < n; ++i, out += 3) std::memset(out, in[i], 3);
+    } else {  // colour into grey: through the luminance
+      for (size_t i = 0; i < n; ++i, in += 3) out[i] = Luminance({in[0], in[1], in[2]});
+    }
+  }
 }
 
 Image Image::ResampleNearest(int width, int height) const {

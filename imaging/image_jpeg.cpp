@@ -1,10 +1,13 @@
 // JPEG through libjpeg-turbo. libjpeg reports fatal errors by calling error_exit, which must not
-// return; we leave by longjmp to the setjmp in the function that owns the codec struct. Those
-// functions hold no C++ object with a destructor of their own, so the jump skips nothing.
+// return; we leave by longjmp to the setjmp in the function that uses the codec struct. Those
+// functions hold no C++ object with a destructor of their own, so the jump skips nothing; the
+// codec structs belong to their callers, whose destructors release libjpeg's memory on every way
+// out (also when a row sink throws). A jump never starts inside a catch block.
 #include <csetjmp>
 #include <climits>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include <jpeglib.h>
@@ -52,10 +55,12 @@ void InitErrors(ErrorManager& err) {
   err.dataMissing = false;
 }
 
+// jpeg_destroy_* may run more than once: it frees nothing when the memory manager is gone.
 struct Decoder {
-  jpeg_decompress_struct cinfo;
-  ErrorManager err;
-  jpeg_progress_mgr progress;
+  jpeg_decompress_struct cinfo{};
+  ErrorManager err{};
+  jpeg_progress_mgr progress{};
+  ~Decoder() { jpeg_destroy_decompress(&cinfo); }
 };
 
 // Adobe writes CMYK inverted (0 = full ink); others write it straight.
@@ -136,13 +141,27 @@ struct StringDestination {
   std::string* out;
 };
 
+// Resizes the output; false when the memory is not there. The caller then leaves through
+// error_exit outside any catch block (a longjmp out of a handler would skip its end).
+bool Resize(std::string& out, size_t size) {
+  try {
+    out.resize(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+void OutOfMemory(j_compress_ptr cinfo) {
+  cinfo->err->msg_code = JERR_OUT_OF_MEMORY;
+  cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
+}
+
 void DestInit(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<StringDestination*>(cinfo->dest);
-  try {
-    dest->out->resize(dest->out->capacity() < 65536 ? 65536 : dest->out->capacity());
-  } catch (const std::bad_alloc&) {
-    cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
-  }
+  if (!Resize(*dest->out, dest->out->capacity() < 65536 ? 65536 : dest->out->capacity())) OutOfMemory(cinfo);
   dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(&(*dest->out)[0]);
   dest->pub.free_in_buffer = dest->out->size();
 }
@@ -150,11 +169,7 @@ void DestInit(j_compress_ptr cinfo) {
 boolean DestGrow(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<StringDestination*>(cinfo->dest);
   size_t used = dest->out->size();
-  try {
-    dest->out->resize(used * 2);
-  } catch (const std::bad_alloc&) {
-    cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
-  }
+  if (!Resize(*dest->out, used * 2)) OutOfMemory(cinfo);
   dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(&(*dest->out)[used]);
   dest->pub.free_in_buffer = dest->out->size() - used;
   return TRUE;
@@ -166,9 +181,10 @@ void DestTerm(j_compress_ptr cinfo) {
 }
 
 struct Encoder {
-  jpeg_compress_struct cinfo;
-  ErrorManager err;
-  StringDestination dest;
+  jpeg_compress_struct cinfo{};
+  ErrorManager err{};
+  StringDestination dest{};
+  ~Encoder() { jpeg_destroy_compress(&cinfo); }
 };
 
 bool Encode(Encoder& e, const Image& img, int quality, std::string& out) {

@@ -12,6 +12,7 @@
 #include <stb_image.h>
 
 #include <climits>
+#include <memory>
 
 #include "imaging/image_decoders.h"
 
@@ -26,15 +27,14 @@ bool DecodeStbRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64_
   // Grey (with or without alpha) stays grey; anything else becomes RGB. 16-bit samples are
   // reduced to 8 bits by stb.
   const int channels = (comp == 1 || comp == 2) ? 1 : 3;
-  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, channels);
+  // Owned from here on: the buffer is freed on every way out, also when the sink throws.
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, len, &w, &h, &comp, channels),
+                                                   stbi_image_free);
   if (!pixels) return false;
-  bool ok = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) <= maxPixels && sink.Begin(w, h, channels);
-  if (ok) {
-    const size_t stride = static_cast<size_t>(w) * channels;
-    for (int y = 0; y < h; ++y) sink.Row(y, pixels + stride * y);
-  }
-  stbi_image_free(pixels);
-  return ok;
+  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels || !sink.Begin(w, h, channels)) return false;
+  const size_t stride = static_cast<size_t>(w) * channels;
+  for (int y = 0; y < h; ++y) sink.Row(y, pixels.get() + stride * y);
+  return true;
 }
 
 }  // namespace lumora::detail

@@ -34,7 +34,7 @@ GenerateStatus Generate(const std::string& photoFolder, const std::string& share
                         int fullScreenWidth, const GenerateProgress& progress, std::vector<PhotoEntry>* photosOut,
                         unsigned workers) {
   // The target is deleted before the photos are read: a photo folder in it would be lost.
-  if (!photoFolder.empty() && IsSameOrInside(photoFolder, targetFolder)) return GenerateStatus::PhotoFolderInTarget;
+  if (!photoFolder.empty() && files::IsSameOrInsideOnDisk(photoFolder, targetFolder)) return GenerateStatus::PhotoFolderInTarget;
 
   files::DeleteTree(targetFolder);  // a missing folder is fine
   if (!files::CopyTree(tpl.folder, targetFolder)) return GenerateStatus::TemplateCopyFailed;

@@ -37,6 +37,9 @@ int32_t VersionNumber(const std::string& version);
 // ".." component). A server answer naming anything else is refused.
 bool IsSafeManifestPath(const std::string& path);
 
+// The local manifest's file name, in the program folder and in "Menu" (and their staged copies).
+inline constexpr char kManifestName[] = "version.xml";
+
 // Fills local from a "version.xml"; an unreadable file leaves local empty.
 void ReadLocalManifest(const std::string& file, ManifestMap& local);
 // Fills updates from a downloaded remote manifest; false when it cannot be loaded or parsed.

@@ -3,10 +3,9 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/protocol.h"
+#include "packages/manifest.h"
 
 namespace lumora {
-
-static constexpr char kManifestName[] = "version.xml";
 
 static bool MoveStagedMenu(const std::string& staged, const std::string& menu) {
   if (!files::CreateFolders(menu)) return false;

@@ -152,8 +152,6 @@ InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::st
 
 namespace lumora {
 
-static constexpr char kManifestName[] = "version.xml";
-
 bool DownloadRemoteManifest(const std::string& url, const std::string& file, ManifestMap& updates) {
   net::RemoveFromUrlCache(url);
   return net::DownloadToFile(url, file) && ReadRemoteManifest(file, updates);

@@ -12,8 +12,10 @@ namespace lumora::trust {
 // An empty publisher trusts nothing, so that unsigned code never installs.
 bool IsSignedBy(const std::string& path, const std::string& publisher);
 
-// A file the platform would run or load as code: its name ends in ".exe", ".dll" or ".scr"
-// (any letter case).
+// A file the platform would run or load as code: its name ends in ".exe", ".dll" or ".scr" (any
+// letter case, also followed by dots or blanks, which Windows drops), or what was written there
+// begins with the "MZ" of an executable header whatever the name. A file that exists but cannot
+// be read counts as code, so that it needs a signature too.
 bool IsExecutableModule(const std::string& path);
 
 // Every executable module among paths must be signed by publisher; other files pass.

@@ -138,6 +138,7 @@ bool Archive::Load() {
   std::vector<unsigned char> cd(cdSize);
   if (!ReadAt(cdOffset, cd.data(), cd.size())) return false;
   size_t pos = 0;
+  uint64_t totalBytes = 0;
   while (static_cast<int>(entries_.size()) < declaredCount_ && pos + kCentralSize <= cd.size()) {
     const unsigned char* h = &cd[pos];
     if (Le32(h) != kSigCentral) break;
@@ -161,6 +162,10 @@ bool Archive::Load() {
     e.attributes = AttributesOf(madeBy, Le32(h + 38));
     char last = e.name.empty() ? '\0' : e.name.back();
     e.isFolder = (e.attributes & files::kAttrFolder) || last == '/' || last == '\\';
+    if (!e.isFolder) {
+      totalBytes += e.uncompressedSize;
+      if (totalBytes > maxTotalBytes_) return false;
+    }
     entries_.push_back(std::move(e));
     pos = next;
   }

@@ -35,12 +35,22 @@ struct EntryTimes {
 // Chunk size of every write to a target file.
 inline constexpr size_t kWriteChunk = 16384;
 
+// The most uncompressed bytes the file entries of one archive may declare together. Each entry
+// may claim up to 4 GB, and several may share the same compressed data, so a small package could
+// otherwise fill the disk; reading never produces more than an entry declares. Template and
+// update packages are a few megabytes, so 2 GB leaves them ample room.
+inline constexpr uint64_t kDefaultMaxTotalBytes = uint64_t{2} << 30;
+
 class Archive {
  public:
   Archive();
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
+
+  // The cap on the declared uncompressed total (kDefaultMaxTotalBytes unless set); set it before
+  // Open. An archive over it does not open.
+  void SetMaxTotalBytes(uint64_t bytes) { maxTotalBytes_ = bytes; }
 
   bool Open(const std::string& path);
   // The archive held in memory (the fuzz target and tests use this).
@@ -76,6 +86,7 @@ class Archive {
   bool inMemory_ = false;
   uint64_t size_ = 0;
   int declaredCount_ = 0;
+  uint64_t maxTotalBytes_ = kDefaultMaxTotalBytes;
   std::vector<EntryInfo> entries_;
 };
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "base/paths.h"
 #include "base/posix/native_path.h"
@@ -112,6 +114,22 @@ bool MoveContents(const std::string& srcFolder, const std::string& dstFolder) {
   bool ok = true;
   for (const Entry& e : List(srcFolder)) ok = MoveTree(JoinPath(srcFolder, e.name), JoinPath(dstFolder, e.name)) && ok;
   return ok;
+}
+
+bool IdentityOf(const std::string& path, Identity* out) {
+  struct stat st {};
+  if (!Stat(path, &st)) return false;
+  out->volume = static_cast<uint64_t>(st.st_dev);
+  out->file = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+std::string ResolvedPath(const std::string& path) {
+  char* resolved = realpath(NativePath(path).c_str(), nullptr);
+  if (!resolved) return std::string();
+  std::string out = resolved;
+  free(resolved);
+  return out;
 }
 
 FILE* Open(const std::string& path, const char* mode) { return fopen(NativePath(path).c_str(), mode); }

@@ -5,17 +5,23 @@
 
 namespace lumora::win {
 
-std::string ProgramFolder() {
+std::wstring ModulePath() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, &buf[0], static_cast<DWORD>(buf.size()));
-    if (n == 0) return std::string();
+    if (n == 0) return std::wstring();
     if (n < buf.size()) {
       buf.resize(n);
-      break;
+      return buf;
     }
+    if (buf.size() >= 32768) return std::wstring();  // longer than any path Windows allows
     buf.resize(buf.size() * 2);
   }
+}
+
+std::string ProgramFolder() {
+  std::wstring buf = ModulePath();
+  if (buf.empty()) return std::string();
   size_t slash = buf.find_last_of(L'\\');
   return U8(buf.substr(0, slash == std::wstring::npos ? 0 : slash + 1));
 }

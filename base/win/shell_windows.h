@@ -8,6 +8,8 @@
 
 namespace lumora::win {
 
+// The full path of the running executable (empty when it cannot be read), however long.
+std::wstring ModulePath();
 // The folder of the running executable, with its trailing backslash.
 std::string ProgramFolder();
 

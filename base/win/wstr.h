@@ -26,4 +26,15 @@ inline std::string U8(const wchar_t* wide, int len = -1) {
 
 inline std::string U8(const std::wstring& wide) { return U8(wide.c_str(), static_cast<int>(wide.size())); }
 
+// A window's text. The length the window announces is an upper bound, so the text is cut to
+// what it really copied.
+inline std::wstring ReadWindowText(HWND hwnd) {
+  int len = hwnd ? GetWindowTextLengthW(hwnd) : 0;
+  if (len <= 0) return std::wstring();
+  std::wstring text(static_cast<size_t>(len) + 1, L'\0');
+  int copied = GetWindowTextW(hwnd, &text[0], len + 1);
+  text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
 }  // namespace lumora

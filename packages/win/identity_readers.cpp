@@ -24,8 +24,9 @@ std::string ReadHardwareAddress() {
 }
 
 std::string ReadReleaseVersion() {
-  wchar_t path[MAX_PATH];
-  if (!GetModuleFileNameW(nullptr, path, MAX_PATH)) return "unknown";
+  std::wstring module = win::ModulePath();
+  if (module.empty()) return "unknown";
+  const wchar_t* path = module.c_str();
   DWORD handle = 0;
   DWORD size = GetFileVersionInfoSizeW(path, &handle);
   if (size == 0) return "unknown";

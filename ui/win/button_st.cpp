@@ -1,5 +1,7 @@
 #include "ui/win/button_st.h"
 
+#include "base/win/wstr.h"
+
 #include <commctrl.h>
 
 #include <string>
@@ -154,16 +156,13 @@ void CButtonST::Draw(const DRAWITEMSTRUCT& dis) {
     }
   }
   // 4. text, centred on one line
-  int len = GetWindowTextLengthW(m_hWnd);
-  if (len > 0) {
-    std::wstring text(static_cast<size_t>(len) + 1, L'\0');
-    GetWindowTextW(m_hWnd, &text[0], len + 1);
-    text.resize(static_cast<size_t>(len));
+  std::wstring text = ReadWindowText(m_hWnd);
+  if (!text.empty()) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : m_colors[fg]);
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-    DrawTextW(dc, text.c_str(), len, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (oldFont) SelectObject(dc, oldFont);
   }
 }

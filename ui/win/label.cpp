@@ -1,5 +1,7 @@
 #include "ui/win/label.h"
 
+#include "base/win/wstr.h"
+
 #include <shellapi.h>
 
 namespace lumora::win {
@@ -39,12 +41,7 @@ CLabel& CLabel::SetText(const std::wstring& text) {
 }
 
 std::wstring CLabel::GetText() const {
-  if (!m_hWnd) return std::wstring();
-  int len = GetWindowTextLengthW(m_hWnd);
-  std::wstring text(static_cast<size_t>(len) + 1, L'\0');
-  GetWindowTextW(m_hWnd, &text[0], len + 1);
-  text.resize(static_cast<size_t>(len));
-  return text;
+  return ReadWindowText(m_hWnd);
 }
 
 CLabel& CLabel::SetTextColor(COLORREF color) {

@@ -37,13 +37,7 @@ void CTextProgressCtrl::SetRange(int min, int max) {
   Invalidate(false);
 }
 
-std::wstring CTextProgressCtrl::WindowText() const {
-  int len = GetWindowTextLengthW(m_hWnd);
-  std::wstring text(static_cast<size_t>(len) + 1, L'\0');
-  GetWindowTextW(m_hWnd, &text[0], len + 1);
-  text.resize(static_cast<size_t>(len));
-  return text;
-}
+std::wstring CTextProgressCtrl::WindowText() const { return ReadWindowText(m_hWnd); }
 
 void CTextProgressCtrl::Paint(HDC dc) {
   ++m_paints;

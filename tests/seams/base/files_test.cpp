@@ -101,5 +101,57 @@ TEST(Files, CreateFoldersMakesParents) {
   EXPECT_FALSE(files::CreateFolders(JoinPath(f, "sub")));
 }
 
+// Windows drops trailing dots and blanks of the last name when it opens or creates a file: what
+// is written as "Duskwall.exe." is "Duskwall.exe". The POSIX side does the same, so that native
+// tests see what the checks must guard against.
+TEST(Files, TrailingDotsAndBlanksAreDroppedAsWindowsDoes) {
+  test::TempDir dir;
+  for (const char* written : {"Duskwall.exe.", "Duskwall.exe ", "Duskwall.exe. ."}) {
+    ASSERT_TRUE(files::WriteAll(dir / written, written)) << written;
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Duskwall.exe"}) << written;
+    EXPECT_EQ(Read(dir / "Duskwall.exe"), written);
+  }
+  EXPECT_TRUE(files::IsFile(dir / "Duskwall.exe ."));
+  EXPECT_TRUE(files::CreateFolders(dir / "Wallpaper."));
+  EXPECT_TRUE(files::IsFolder(dir / "Wallpaper"));
+}
+
+TEST(Files, IdentityIsTheFileNotThePath) {
+  test::TempDir dir;
+  std::string a = dir.Write("Wallpaper\\a.jpg", "a");
+  dir.Write("Wallpaper\\b.jpg", "a");
+  files::Identity viaName, viaOtherPath, other, folder;
+  ASSERT_TRUE(files::IdentityOf(a, &viaName));
+  ASSERT_TRUE(files::IdentityOf(dir / "Wallpaper\\..\\Wallpaper\\a.jpg.", &viaOtherPath));
+  ASSERT_TRUE(files::IdentityOf(dir / "Wallpaper\\b.jpg", &other));
+  ASSERT_TRUE(files::IdentityOf(dir / "Wallpaper\\", &folder)) << "folders have one too";
+  EXPECT_TRUE(viaName == viaOtherPath);
+  EXPECT_FALSE(viaName == other) << "same contents, another file";
+  EXPECT_FALSE(viaName == folder);
+  EXPECT_FALSE(files::IdentityOf(dir / "missing", &other));
+}
+
+// The photo folder must not lie in the generated folder that is about to be deleted, however the
+// two are written.
+TEST(Files, SameOrInsideOnDiskSeesThroughOtherSpellings) {
+  test::TempDir dir;
+  dir.Write("Wallpaper\\Photos\\mine.jpg", "precious");
+  dir.Write("Other\\x.jpg", "x");
+  const std::string target = dir / "Wallpaper";
+  const struct { std::string photos; bool inside; } cases[] = {
+      {dir / "Wallpaper\\Photos", true},
+      {dir / "WALLPAPER\\photos\\", true},           // the text comparison alone sees these
+      {dir / "Wallpaper.", true},                     // only the file system sees these
+      {dir / "Wallpaper\\Photos.", true},
+      {dir / "Other\\..\\Wallpaper\\Photos", true},
+      {dir / "Other", false},
+      {dir / "Wallpaper2", false},
+      {dir / "missing\\Wallpaper", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files::IsSameOrInsideOnDisk(c.photos, target), c.inside) << c.photos;
+  EXPECT_TRUE(files::IsSameOrInsideOnDisk(dir / "Wallpaper\\New", dir / "Wallpaper"))
+      << "a photo folder not made yet is still judged by its text";
+}
+
 }  // namespace
 }  // namespace lumora

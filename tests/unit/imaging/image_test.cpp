@@ -1,9 +1,16 @@
 // The image kit: decoding every format we take, the failures, the resamplers and the editing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -268,6 +275,115 @@ TEST(ImageEdit, CropPastePixelsAndFillClipToThePicture) {
   EXPECT_EQ(grey.channels(), 3);
   EXPECT_EQ(grey.GetPixel(1, 1), (Rgb{76, 76, 76}));
   EXPECT_TRUE(Image::Create(1 << 20, 1 << 20).Empty()) << "over the cap";
+}
+
+TEST(ImageEdit, PasteClipsOffsetsNearTheIntLimits) {
+  const Image src = Pattern(4, 3);
+  const struct { int x, y; } away[] = {{INT_MAX, 0}, {INT_MAX - 2, 1}, {0, INT_MAX - 1}, {INT_MIN, 0}, {INT_MIN + 3, INT_MIN}};
+  for (const auto& c : away) {
+    Image canvas = Image::Create(5, 4);
+    canvas.Paste(src, c.x, c.y);
+    EXPECT_EQ(MaxDiff(canvas, Image::Create(5, 4)), 0) << c.x << ", " << c.y << ": nothing lands";
+  }
+  Image canvas = Image::Create(5, 4);
+  canvas.Paste(src, -2, -1);  // the source's (2..3, 1..2) lands at (0..1, 0..1)
+  EXPECT_EQ(canvas.GetPixel(0, 0), src.GetPixel(2, 1));
+  EXPECT_EQ(canvas.GetPixel(1, 1), src.GetPixel(3, 2));
+  EXPECT_EQ(canvas.GetPixel(2, 0), Rgb{});
+
+  Image grey = Pattern(3, 2, 1);
+  canvas.Paste(grey, 3, 2);  // grey into colour: widened
+  EXPECT_EQ(canvas.GetPixel(4, 3), grey.GetPixel(1, 1));
+  Image greyCanvas = Image::Create(3, 3, 1);
+  greyCanvas.Paste(Solid(2, 2, {255, 0, 0}), 2, 2);  // colour into grey: its luminance
+  EXPECT_EQ(greyCanvas.GetPixel(2, 2), (Rgb{76, 76, 76}));
+  EXPECT_EQ(greyCanvas.GetPixel(1, 1), Rgb{});
+}
+
+// Stands in for a caller whose storage runs out: the first row it is offered throws.
+class ThrowingSink : public ImageRowSink {
+ public:
+  bool Begin(int, int, int) override { return true; }
+  void Row(int, const uint8_t*) override { throw std::bad_alloc(); }
+};
+
+// The decoders own what they allocate: an exception out of the sink leaves nothing behind (the
+// sanitizer build reports any leak at exit).
+TEST(ImageDecode, DecodersReleaseTheirBuffersWhenTheSinkThrows) {
+  const std::string pictures[] = {MakePng(3, 2, 2, 8, std::vector<std::string>(2, std::string(9, '\x40'))), kGif,
+                                  Jpeg(Pattern(40, 30))};
+  for (const std::string& p : pictures) {
+    ThrowingSink sink;
+    EXPECT_THROW(DecodeImageRows(p.data(), p.size(), sink), std::bad_alloc);
+  }
+  // The codecs work as before afterwards.
+  EXPECT_TRUE(DecodeImage(pictures[2].data(), pictures[2].size()).has_value());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_UNDER_ASAN 1
+#endif
+#endif
+
+// Caps the address space of this (forked) process a little above what it uses now, so that the
+// next large allocation fails as it does in a full 32-bit process.
+void LimitAddressSpace(size_t headroom) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+  rlimit r{limit, limit};
+  setrlimit(RLIMIT_AS, &r);
+}
+
+// A strip 16,000,000 × 6 pixels is under the pixel cap, but the resampler's buffers for it take
+// hundreds of megabytes. When they cannot be had the picture is refused, nothing is thrown, and
+// the next picture resamples normally. Runs in a child process; the result is its exit code.
+int ResampleWideStripUnderALimit() {
+  Image dst = Image::Create(600, 1);
+  AreaResampler resampler;
+  LimitAddressSpace(64u << 20);
+  bool started = true;
+  try {
+    started = resampler.Start(16'000'000, 6, &dst);
+  } catch (...) {
+    return 2;
+  }
+  if (started) return 3;
+  Image small = Image::Create(2, 1);
+  const uint8_t row[12] = {10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40};
+  if (!resampler.Start(4, 1, &small)) return 4;
+  resampler.PushRow(row);
+  return resampler.Done() && small.GetPixel(0, 0).r == 15 && small.GetPixel(1, 0).r == 35 ? 0 : 5;
+}
+
+// The JPEG encoder's output buffer cannot grow: the encode fails, and it leaves through libjpeg's
+// error exit only after the allocation's catch block has ended (a jump out of the handler would
+// leave the exception caught for ever, and std::current_exception would still see it).
+int EncodeWithoutRoomToGrow() {
+  Image noise = Pattern(3000, 3000);  // compresses badly: megabytes of output
+  std::string out;
+  LimitAddressSpace(6u << 20);
+  bool ok = true;
+  try {
+    ok = EncodeJpeg(noise, 90, out);
+  } catch (...) {
+    return 2;
+  }
+  if (ok) return 3;
+  return std::current_exception() ? 4 : 0;
+}
+
+TEST(ImageMemoryDeathTest, AllocationFailuresAreResults) {
+#ifdef LUMORA_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+  EXPECT_EXIT(std::_Exit(ResampleWideStripUnderALimit()), ::testing::ExitedWithCode(0), "") << "resampler";
+  EXPECT_EXIT(std::_Exit(EncodeWithoutRoomToGrow()), ::testing::ExitedWithCode(0), "") << "JPEG encoder";
+#endif
 }
 
 }  // namespace

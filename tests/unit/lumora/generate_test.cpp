@@ -1,6 +1,8 @@
 // The generation of a photo desktop folder: sizes, numbering, list.xml, pages and failures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/clock.h"
@@ -197,7 +199,13 @@ TEST_F(Generation, FailuresSayWhichStepStopped) {
 TEST_F(Generation, APhotoFolderInsideTheTargetIsRefusedBeforeAnythingIsDeleted) {
   ASSERT_EQ(Run(), GenerateStatus::NoPhotosFound);  // creates the target
   dir.Write("Wallpaper\\Photos\\mine.jpg", "precious");
-  for (std::string folder : {target, target + "\\", dir / "WALLPAPER\\photos", dir / "Wallpaper/Photos"}) {
+  // A link to the photos (on Windows also a short name, a substituted drive or a share) reaches
+  // them under a path the text comparison cannot match; so does a trailing dot.
+  std::string linkTarget = dir / "Wallpaper/Photos", link = dir / "Linked";
+  for (std::string* p : {&linkTarget, &link}) std::replace(p->begin(), p->end(), '\\', '/');
+  ASSERT_EQ(symlink(linkTarget.c_str(), link.c_str()), 0);
+  for (std::string folder : {target, target + "\\", dir / "WALLPAPER\\photos", dir / "Wallpaper/Photos",
+                             dir / "Linked", dir / "Wallpaper\\Photos."}) {
     photos = folder;
     EXPECT_EQ(Run(), GenerateStatus::PhotoFolderInTarget) << folder;
   }

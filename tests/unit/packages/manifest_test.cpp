@@ -87,6 +87,7 @@ TEST(Manifest, SafePaths) {
       {"bin\\a.dll", true},  {"Templates\\", true},  {"\\Menu\\x.swf", true}, {"a..b", true},
       {"..\\x", false},      {"a\\..\\..\\x", false}, {"C:\\x", false},       {"c:x", false},
       {"a\\...\\x", false},  {"a\\.. \\x", false},    {"x:stream", false},     {"", false},
+      {"Duskwall.exe.", false}, {"bin\\a.dll ", false}, {"Menu\\CON.swf", false}, {"lpt1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSafeManifestPath(c.path), c.safe) << c.path;
 }

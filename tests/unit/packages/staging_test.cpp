@@ -25,11 +25,26 @@ bool SignedByContents(const std::string& path, const std::string& publisher) {
   return data.substr(0, data.find('\n')) == "SIGNED BY " + publisher;
 }
 
-TEST(Trust, ExecutableModules) {
-  const struct { const char* name; bool module; } cases[] = {
-      {"a.exe", true}, {"b.DLL", true}, {"c.Scr", true}, {"d.exe.txt", false}, {"exe", false}, {"dir.dll\\x.png", false},
+// Code is recognised by its name and by what was written: an executable header under any name
+// needs the signature too.
+TEST(Trust, ExecutableModulesByNameAndByHeader) {
+  test::TempDir dir;
+  const struct { const char* name; const char* contents; bool module; } cases[] = {
+      {"a.exe", nullptr, true},        {"b.DLL", nullptr, true},          {"c.Scr", nullptr, true},
+      {"d.exe.txt", nullptr, false},   {"exe", nullptr, false},           {"dir.dll\\x.png", nullptr, false},
+      {"e.exe.", nullptr, true},       {"f.dll ", nullptr, true},         {"g.scr. .", nullptr, true},
+      {"tool.dat", "MZ\x90\x00", true}, {"readme.txt", "Mozilla", false}, {"empty.bin", "", false},
+      {"one.bin", "M", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(trust::IsExecutableModule(c.name), c.module) << c.name;
+  for (const auto& c : cases) {
+    std::string path = c.contents ? dir.Write(c.name, c.contents) : dir / c.name;
+    EXPECT_EQ(trust::IsExecutableModule(path), c.module) << c.name;
+  }
+  VerdictScope scope(SignedByContents);
+  std::string disguised = dir.Write("photo.jpg", "MZ\x90 unsigned code");
+  std::string text = dir.Write("notes.txt", "text");
+  EXPECT_FALSE(trust::AllModulesSigned({text, disguised}, "Lumora Software")) << "code under a picture's name";
+  EXPECT_TRUE(trust::AllModulesSigned({text, dir.Write("signed.bin", "SIGNED BY Lumora Software\nMZ")}, "Lumora Software"));
 }
 
 TEST(StagingSigned, ModulesNeedTheConfiguredPublishersSignature) {
@@ -57,6 +72,10 @@ TEST(StagingSigned, ModulesNeedTheConfiguredPublishersSignature) {
       {"other publisher", serve("good.dll", signedDll), false, "good.dll", "Lumora", StageFailure::Verify},
       {"module inside a package", serve("pkg.zip", pkg), true, "pkg\\", "Lumora Software", StageFailure::Verify},
       {"non-module needs no signature", serve("a.txt", "plain"), false, "a.txt", "", StageFailure::None},
+      {"module by its header", serve("tool.dat", "MZ\x90 unsigned"), false, "tool.dat", "Lumora Software",
+       StageFailure::Verify},
+      {"name Windows would trim", serve("Duskwall.exe.", "MZ"), false, "Duskwall.exe.", "Lumora Software",
+       StageFailure::ReadError},
   };
   for (const auto& c : cases) {
     ManifestMap updates;

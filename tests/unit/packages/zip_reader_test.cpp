@@ -115,7 +115,8 @@ TEST(ZipReader, DamagedAndLyingArchivesFailCleanly) {
       {"name length beyond the directory", patched16(cd0 + 28, 0xFFFF), true},
       {"local header offset beyond the file", patched32(cd0 + 42, 0xFFFFFF00), true},
       {"compressed size beyond the file", patched32(cd0 + 20, 0xFFFFFF00), true},
-      {"huge declared size", patched32(cd0 + 24, 0xFFFFFFFF), true},
+      {"huge declared size", patched32(cd0 + 24, 0x7FFF0000), true},
+      {"declared size over the archive cap", patched32(cd0 + 24, 0xFFFFFFFF), false},
       {"declared size smaller than the data", patched32(cd0 + 24, 100), true},
       {"crc mismatch", spec([](test::ZipSpec& s) { s.crc = 42; }), true},
       {"damaged deflate data", spec([](test::ZipSpec& s) { s.damageData = true; }), true},
@@ -141,8 +142,35 @@ TEST(ZipReader, UnsafeNamesAreRefused) {
       {".hidden/x", true},     {"../a.txt", false},       {"dir/../../a.txt", false}, {"..\\a.txt", false},
       {"/etc/passwd", false},  {"\\a.txt", false},        {"C:\\a.txt", false},      {"C:a.txt", false},
       {"dir/.. /a.txt", false}, {"dir/.../a.txt", false}, {"..", false},             {"", false},
+      {"Duskwall.exe.", false}, {"bin/Duskwall.exe ", false}, {"aux.dll", false},     {"dir./a.txt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(zip::IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+// Entries that each claim up to 4 GB (here sharing one tiny data block) cannot add up to more
+// than the archive's cap: such an archive does not open, and nothing is written.
+TEST(ZipReader, TotalUncompressedBytesAreCapped) {
+  std::string ten(10, 'x');
+  std::string three = BuildZip({File("a", ten), Folder("d/"), File("d/b", ten), File("c", ten)});
+  const struct { uint64_t cap; bool opens; } cases[] = {{29, false}, {30, true}, {zip::kDefaultMaxTotalBytes, true}};
+  for (const auto& c : cases) {
+    zip::Archive a;
+    a.SetMaxTotalBytes(c.cap);
+    EXPECT_EQ(a.OpenMemory(three), c.opens) << c.cap;
+  }
+
+  test::ZipLayout layout;
+  std::string bomb = BuildZip({File("1.bin", ten), File("2.bin", ten)}, &layout);
+  for (size_t cd : layout.centralOffsets) {  // both claim 1.5 GB and point at the same data
+    test::PutLe32(bomb, cd + 24, 0x60000000);
+    test::PutLe32(bomb, cd + 42, static_cast<uint32_t>(layout.localOffsets[0]));
+  }
+  zip::Archive a;
+  EXPECT_FALSE(a.OpenMemory(bomb)) << "3 GB declared in all";
+  test::TempDir dir;
+  std::string zip = dir.Write("bomb.zip", bomb);
+  EXPECT_FALSE(UnpackIntoFolder(zip, dir / "out"));
+  EXPECT_TRUE(Names(dir / "out").empty());
 }
 
 TEST(Unpack, TraversalAndAbsoluteNamesWriteNothingOutside) {
