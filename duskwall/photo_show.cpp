@@ -1,0 +1,82 @@
+#include "duskwall/photo_show.h"
+
+#include <algorithm>
+
+#include "base/safe_path.h"
+#include "base/xml_text.h"
+
+namespace lumora::host {
+
+std::vector<std::string> ParsePhotoList(const std::string& xml) {
+  std::vector<std::string> names;
+  TiXmlDocument doc;
+  ParseXmlText(doc, xml, TIXML_ENCODING_UNKNOWN);
+  const TiXmlElement* root = doc.RootElement();
+  if (!root) return names;
+  for (const TiXmlElement* pic = root->FirstChildElement("pic"); pic; pic = pic->NextSiblingElement("pic")) {
+    const char* url = pic->Attribute("file_url");
+    if (url && IsSafeRelativePath(url, false)) names.emplace_back(url);
+  }
+  return names;
+}
+
+Rect FitPhoto(int w, int h, int boxW, int boxH) {
+  if (w <= 0 || h <= 0 || boxW <= 0 || boxH <= 0) return {};
+  // Scale = min(boxW / w, boxH / h, 2), worked in integers: width first, then the height that
+  // keeps the proportion.
+  int64_t fw, fh;
+  if (static_cast<int64_t>(boxW) * h <= static_cast<int64_t>(boxH) * w) {
+    fw = boxW;
+    fh = static_cast<int64_t>(h) * boxW / w;
+  } else {
+    fh = boxH;
+    fw = static_cast<int64_t>(w) * boxH / h;
+  }
+  if (fw > 2LL * w || fh > 2LL * h) {
+    fw = 2LL * w;
+    fh = 2LL * h;
+  }
+  fw = std::max<int64_t>(fw, 1);
+  fh = std::max<int64_t>(fh, 1);
+  int left = static_cast<int>((boxW - fw) / 2), top = static_cast<int>((boxH - fh) / 2);
+  return {left, top, left + static_cast<int>(fw), top + static_cast<int>(fh)};
+}
+
+void Blend(const Image& a, const Image& b, int alpha, Image& out) {
+  alpha = std::clamp(alpha, 0, 255);
+  if (a.Empty() || a.width() != b.width() || a.height() != b.height() || a.channels() != b.channels()) {
+    out = b;
+    return;
+  }
+  if (out.width() != a.width() || out.height() != a.height() || out.channels() != a.channels())
+    out.Reset(a.width(), a.height(), a.channels());
+  const int inv = 255 - alpha;
+  for (int y = 0; y < a.height(); ++y) {
+    const uint8_t* pa = a.Row(y);
+    const uint8_t* pb = b.Row(y);
+    uint8_t* po = out.Row(y);
+    for (size_t i = 0; i < a.Stride(); ++i) po[i] = static_cast<uint8_t>((pa[i] * inv + pb[i] * alpha + 127) / 255);
+  }
+}
+
+Image ComposeSlide(const Image& background, const Image& photo, int width, int height) {
+  Image slide;
+  if (!background.Empty() && background.width() == width && background.height() == height) {
+    slide = background;
+    slide.ToRgb();
+  } else if (!background.Empty()) {
+    slide = background.ResampleArea(width, height);
+    slide.ToRgb();
+  } else {
+    slide = Image::Create(width, height);
+  }
+  if (slide.Empty() || photo.Empty()) return slide;
+  Rect fit = FitPhoto(photo.width(), photo.height(), width, height);
+  if (fit.width() <= 0 || fit.height() <= 0) return slide;
+  Image scaled = photo.ResampleArea(fit.width(), fit.height());
+  scaled.ToRgb();
+  slide.Paste(scaled, fit.left, fit.top);
+  return slide;
+}
+
+}  // namespace lumora::host
