@@ -15,6 +15,18 @@ inline constexpr long kDispCallFunction = 198;
 inline constexpr long kDispSetReturnValue = 199;
 inline constexpr long kDispFlashCall = 197;  // the event
 
+// The photo movie's settings as the dialog keeps them, set by name before anything else.
+struct FlashSetting {
+  const char* name;
+  const char* value;
+};
+inline constexpr FlashSetting kPhotoMovieSettings[] = {
+    {"WMode", "Transparent"}, {"Play", "-1"},           {"Loop", "-1"},
+    {"Quality", "High"},      {"Menu", "0"},            {"AllowScriptAccess", "sameDomain"},
+    {"Scale", "ShowAll"},     {"DeviceFont", "0"},      {"EmbedMovie", "0"},
+    {"SeamlessTabbing", "-1"}, {"AllowNetworking", "all"}, {"AllowFullScreen", "false"},
+};
+
 // A named call without arguments ("run", "pause").
 std::string InvokeRequest(const std::string& name);
 // "run" after the movie reported full-screen (its own spacing).
