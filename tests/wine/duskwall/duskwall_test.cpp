@@ -396,7 +396,9 @@ TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithThePlaceholder) {
 }
 
 // Without Flash the host plays the photos itself: a photo inside the window over the background,
-// and a few seconds later the next photo that loads (the broken one is skipped).
+// and a few seconds later the next photo that loads (the broken one is skipped). Wine does not
+// draw a window into a parent of another process, so this runs without the shell: the host then
+// stays a top-level window, where its drawing reaches the screen.
 TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
   profile::WriteString(settings, "Glowpane", "Photo", "1");
   // A mask: the window's left half only.
@@ -407,11 +409,15 @@ TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
   std::string maskBmp;
   ASSERT_TRUE(EncodeBmp(mask, maskBmp));
   dir.Write("Lumora 安装\\Wallpaper\\mask.gif", maskBmp);  // read by content, whatever the name
-  StartShell();
-  StartHost();
+  host = Process::Start(JoinPath(install, "Duskwall.exe"));
+  ASSERT_TRUE(WaitFor([&] {
+    auto windows = win::FindVisibleTopLevel(protocol::kPropHost);
+    hostWnd = windows.empty() ? nullptr : windows.front();
+    return hostWnd != nullptr;
+  }, seconds(60)));
   RECT r = HostScreenRect();
   const int cx = r.left + 100, cy = (r.top + r.bottom) / 2;  // inside the photo and the mask
-  ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kRed); }, seconds(10))) ;
+  ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kRed); }, seconds(10)));
   EXPECT_FALSE(Near(ScreenPixel(r.left + 300, cy), kRed));  // cut away by the mask
   SaveScreenshot("duskwall-photos-1");
   ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kGreen); }, seconds(15)));
