@@ -28,14 +28,15 @@ mode=${1:-main}
 
 # The Wallpaper folder as the main program's generation writes it.
 generate_wallpaper() {
-  local wp="$install/Wallpaper" i=0 list
+  local wp="$install/Wallpaper" i=0 list size w h
   rm -rf "$wp"
   cp -r "$install/Template/ocean" "$wp"
   cp -r "$install/Share/." "$wp/"
   list=$'<?xml version=\'1.0\' encoding=\'UTF-8\'?>\r\n<photo>\r\n'
   for photo in "$install"/../photos/*.jpg; do
     /usr/bin/convert "$photo" -resize '600x600>' -quality 90 "$wp/$i.jpg"
-    read -r w h < <(/usr/bin/identify -format '%w %h' "$wp/$i.jpg")
+    size=$(/usr/bin/identify -format '%w %h' "$wp/$i.jpg")
+    w=${size% *} h=${size#* }
     list+=$(printf '\t<pic file_url="%d.jpg" title="%s" jpg_width="%d" jpg_height="%d" />\r\n' "$i" "$(basename "$photo")" "$w" "$h")
     list+=$'\r\n'
     i=$((i + 1))

@@ -85,6 +85,40 @@ class FakeWidget {
   std::thread thread_;
 };
 
+// A "WorkerW" top-level window with a shell view inside, where newer shells keep the view.
+class FakeWorkerView {
+ public:
+  FakeWorkerView() {
+    thread_ = std::thread([this] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.lpszClassName = L"WorkerW";
+      RegisterClassW(&wc);
+      wc.lpszClassName = protocol::kShellViewClass;
+      RegisterClassW(&wc);
+      HWND worker = CreateWindowExW(WS_EX_TOOLWINDOW, L"WorkerW", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024,
+                                    nullptr, nullptr, nullptr, nullptr);
+      threadId_ = GetCurrentThreadId();
+      view_ = CreateWindowExW(0, protocol::kShellViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1280, 1024, worker,
+                              nullptr, nullptr, nullptr);
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      DestroyWindow(worker);
+    });
+    WaitFor([&] { return view_ != nullptr; });
+  }
+  ~FakeWorkerView() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND view() const { return view_; }
+
+ private:
+  std::atomic<HWND> view_{nullptr};
+  std::atomic<DWORD> threadId_{0};
+  std::thread thread_;
+};
+
 class DuskwallTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -393,6 +427,24 @@ TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithThePlaceholder) {
   StartHost();
   EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
   EXPECT_TRUE(files::IsFile(JoinPath(install, "Menu\\Hollowframe.exe.args")));
+}
+
+// A shell that never shows its view under "Progman" does not stop the start-up: after the bounded
+// wait (30 placeholder starts, 900 ms apart) the view is found under "WorkerW".
+TEST_F(DuskwallTest, ShellViewUnderWorkerWIsFoundAfterTheBoundedWait) {
+  FakeWorkerView worker;
+  StartShell("--late 600000");
+  host = Process::Start(JoinPath(install, "Duskwall.exe"));
+  ASSERT_TRUE(WaitFor([&] {
+    HWND h = FindWindowExW(worker.view(), nullptr, nullptr, nullptr);
+    return h && win::HasIdentity(h, protocol::kPropHost);
+  }, seconds(90)));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30)));
+  auto starts = [&] {
+    std::string text = Read(JoinPath(install, "Menu\\Hollowframe.exe.args"));
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  EXPECT_TRUE(WaitFor([&] { return starts() == 30; })) << starts();
 }
 
 // Without Flash the host plays the photos itself: a photo inside the window over the background,
