@@ -43,6 +43,12 @@ Rect FitPhoto(int w, int h, int boxW, int boxH) {
 }
 
 void Blend(const Image& a, const Image& b, int alpha, Image& out) {
+  if (&out == &a || &out == &b) {  // the loop below needs a separate target
+    Image separate;
+    Blend(a, b, alpha, separate);
+    out = std::move(separate);
+    return;
+  }
   alpha = std::clamp(alpha, 0, 255);
   if (a.Empty() || a.width() != b.width() || a.height() != b.height() || a.channels() != b.channels()) {
     out = b;
@@ -50,12 +56,17 @@ void Blend(const Image& a, const Image& b, int alpha, Image& out) {
   }
   if (out.width() != a.width() || out.height() != a.height() || out.channels() != a.channels())
     out.Reset(a.width(), a.height(), a.channels());
-  const int inv = 255 - alpha;
-  for (int y = 0; y < a.height(); ++y) {
-    const uint8_t* pa = a.Row(y);
-    const uint8_t* pb = b.Row(y);
-    uint8_t* po = out.Row(y);
-    for (size_t i = 0; i < a.Stride(); ++i) po[i] = static_cast<uint8_t>((pa[i] * inv + pb[i] * alpha + 127) / 255);
+  const unsigned inv = 255u - static_cast<unsigned>(alpha), w = static_cast<unsigned>(alpha);
+  // One run over the whole picture (rows have no padding); the pointers do not overlap, which
+  // lets the compiler keep everything in registers and vectorise.
+  const size_t n = a.Stride() * static_cast<size_t>(a.height());
+  const uint8_t* __restrict pa = a.Row(0);
+  const uint8_t* __restrict pb = b.Row(0);
+  uint8_t* __restrict po = out.Row(0);
+  for (size_t i = 0; i < n; ++i) {
+    // (v + 127) / 255 without the division: exact for every v up to 255 × 255.
+    unsigned x = pa[i] * inv + pb[i] * w + 127;
+    po[i] = static_cast<uint8_t>((x + 1 + (x >> 8)) >> 8);
   }
 }
 

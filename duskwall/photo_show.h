@@ -26,7 +26,8 @@ inline constexpr int kHoldMs = 4000;
 inline constexpr int kFadeMs = 800;
 inline constexpr int kFadeStepMs = 40;  // one frame of the fade
 
-// out = a × (255 − alpha) / 255 + b × alpha / 255, pixel by pixel (same sizes, 24-bit).
+// out = a × (255 − alpha) / 255 + b × alpha / 255, rounded, byte by byte (same sizes); b alone when
+// the sizes differ.
 // out is reused from one frame to the next.
 void Blend(const Image& a, const Image& b, int alpha, Image& out);
 

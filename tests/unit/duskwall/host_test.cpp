@@ -141,6 +141,20 @@ TEST(PhotoShow, SlideKeepsTheBackgroundAroundThePhotoAndBlendsTowardsTheNext) {
   EXPECT_EQ(mid.GetPixel(0, 0), (Rgb{0, 0, 100}));
   Blend(slide, other, 255, mid);
   EXPECT_EQ(mid.GetPixel(0, 0), Rgb{});
+  // Every pair of values and weights rounds as the exact quotient does.
+  Image one = Image::Create(256, 1), two = Image::Create(256, 1);
+  for (int v = 0; v < 256; ++v) {
+    uint8_t u = static_cast<uint8_t>(v);
+    one.SetPixel(v, 0, {u, u, u});
+    two.SetPixel(v, 0, {static_cast<uint8_t>(255 - v), 0, 255});
+  }
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    Blend(one, two, alpha, mid);
+    for (int v = 0; v < 256; ++v) {
+      int want = (v * (255 - alpha) + (255 - v) * alpha + 127) / 255;
+      ASSERT_EQ(mid.GetPixel(v, 0).r, want) << v << " " << alpha;
+    }
+  }
 }
 
 }  // namespace
