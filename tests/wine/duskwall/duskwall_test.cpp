@@ -202,11 +202,18 @@ class DuskwallTest : public ::testing::Test {
     return tray ? WindowText(tray) : std::string();
   }
 
-  // Starts the host and waits until it is attached and its tray icon is there.
+  // Starts the host and waits until it is attached (or, without the stand-in shell, shown as a
+  // top-level window) and, with the shell, until its tray icon is there.
   void StartHost() {
     host = Process::Start(JoinPath(install, "Duskwall.exe"));
-    ASSERT_TRUE(WaitFor([&] { return (hostWnd = win::FindHostWindow()) != nullptr; }, seconds(60)));
-    ASSERT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+    ASSERT_TRUE(WaitFor([&] {
+      auto topLevel = win::FindVisibleTopLevel(protocol::kPropHost);
+      hostWnd = shell.running() ? win::FindHostWindow() : (topLevel.empty() ? nullptr : topLevel.front());
+      return hostWnd != nullptr;
+    }, seconds(60)));
+    if (shell.running()) {
+      ASSERT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+    }
   }
 
   void ExitByQuit() {
@@ -299,7 +306,6 @@ TEST_F(DuskwallTest, FirstStartAttachesPlaysTheTemplateAndTheExitPutsEverythingB
   EXPECT_TRUE(LogHas("call SetReturnValue <string>1</string>"));
   RaiseFlashCall("<invoke name=\"onflashfull\" returntype=\"xml\"><arguments><string>true</string></arguments></invoke>");
   EXPECT_TRUE(LogHas("call SetReturnValue <string>0</string>"));
-  SaveScreenshot("duskwall-flash");
 
   ExitByQuit();
   EXPECT_EQ(SystemWallpaper(), userWallpaper);
@@ -376,14 +382,18 @@ TEST_F(DuskwallTest, TrayCommandsFlipTheirKeysAndTheMovieFollowsVisibility) {
   EXPECT_EQ(Key("Wallpaper"), "null");
 }
 
+// Also the one run of the stand-in Flash control that a screenshot can show: without the shell the
+// host is a top-level window, which Wine draws (it draws no window into another process's one).
 TEST_F(DuskwallTest, CrashLeftWallpaperIsKeptAndRestoredAtExit) {
+  RegisterFlash(true);
   std::string left = dir / "left behind.bmp";
   WritePicture(left, 8, 8, kRed, false);
   profile::WriteString(settings, "Glowpane", "Wallpaper", left);
   profile::WriteString(settings, "Glowpane", "Photo", "1");
-  StartShell();
   StartHost();
   EXPECT_EQ(Key("Wallpaper"), left);
+  EXPECT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+  SaveScreenshot("duskwall-flash-top-level");
   ExitByQuit();
   EXPECT_EQ(SystemWallpaper(), left);
   EXPECT_EQ(Key("Wallpaper"), "null");
@@ -448,9 +458,8 @@ TEST_F(DuskwallTest, ShellViewUnderWorkerWIsFoundAfterTheBoundedWait) {
 }
 
 // Without Flash the host plays the photos itself: a photo inside the window over the background,
-// and a few seconds later the next photo that loads (the broken one is skipped). Wine does not
-// draw a window into a parent of another process, so this runs without the shell: the host then
-// stays a top-level window, where its drawing reaches the screen.
+// and a few seconds later the next photo that loads (the broken one is skipped). This runs without
+// the shell, so the host stays a top-level window, whose drawing Wine shows.
 TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
   profile::WriteString(settings, "Glowpane", "Photo", "1");
   // A mask: the window's left half only.
@@ -461,12 +470,7 @@ TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
   std::string maskBmp;
   ASSERT_TRUE(EncodeBmp(mask, maskBmp));
   dir.Write("Lumora 安装\\Wallpaper\\mask.gif", maskBmp);  // read by content, whatever the name
-  host = Process::Start(JoinPath(install, "Duskwall.exe"));
-  ASSERT_TRUE(WaitFor([&] {
-    auto windows = win::FindVisibleTopLevel(protocol::kPropHost);
-    hostWnd = windows.empty() ? nullptr : windows.front();
-    return hostWnd != nullptr;
-  }, seconds(60)));
+  StartHost();
   RECT r = HostScreenRect();
   const int cx = r.left + 100, cy = (r.top + r.bottom) / 2;  // inside the photo and the mask
   ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kRed); }, seconds(10)));
