@@ -32,8 +32,15 @@ for t in "${templates[@]}"; do
       "$name" "$w" "$name" > "$dir/$w.htm"
   done
 done
-printf '<?xml version="1.0" encoding="gb2312"?>\r\n<config />\r\n' > "$install/Share/config_1024.xml"
-cp "$install/Share/config_1024.xml" "$install/Share/config_1280.xml"
+# The placement of the photo window (the generation copies the shared files over the template, so
+# the shared placement files are the ones the desktop host reads): 480 × 360 pixels, 40 from the
+# right edge and 80 from the bottom.
+for w in 1024 1280; do
+  printf '<?xml version="1.0" encoding="gb2312"?>\r\n<config>\r\n\t<template width="480" height="360" scaleX="1" scaleY="1" toRight="40" toBottom="80" />\r\n</config>\r\n' \
+    > "$install/Share/config_$w.xml"
+done
+# One template shapes its photo window: a black rounded rectangle on white is the visible part.
+$convert -size 480x360 xc:white +antialias -fill black -draw 'roundrectangle 0,0 479,359 48,48' "$install/Template/ocean/mask.gif"
 
 # A few photographic-looking pictures of the sizes the generation cares about.
 sizes=(1200x900 900x1200 1024x768 800x600 1920x1080 600x600)

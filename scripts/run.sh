@@ -3,6 +3,13 @@
 # build/run/ and starts the programs there, on $DISPLAY or on a private Xvfb when there is none.
 # A screenshot is saved to build/screenshots/run.png. With a private display the run ends after
 # the screenshot; on a real display it lasts until the program is closed.
+#   scripts/run.sh desktop   lays out the Wallpaper folder as "设为桌面" generates it (the ocean sample
+#                            template, the shared files, the sample photos shrunk to 600 pixels,
+#                            "list.xml") and starts the desktop host on it without Flash: the photo
+#                            player's desktop is saved to build/screenshots/desktop-1.png and, a few
+#                            seconds later with the next photo, desktop-2.png. Wine draws no window
+#                            into another process's window, so the host runs without the stand-in
+#                            shell here, as a top-level window in its place.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,10 +24,43 @@ cp -r build/win64/bin/. "$install/"
 cp -r dist-data/. "$install/"
 [ -x scripts/make-samples.sh ] && scripts/make-samples.sh "$install"
 
+mode=${1:-main}
+
+# The Wallpaper folder as the main program's generation writes it.
+generate_wallpaper() {
+  local wp="$install/Wallpaper" i=0 list size w h
+  rm -rf "$wp"
+  cp -r "$install/Template/ocean" "$wp"
+  cp -r "$install/Share/." "$wp/"
+  list=$'<?xml version=\'1.0\' encoding=\'UTF-8\'?>\r\n<photo>\r\n'
+  for photo in "$install"/../photos/*.jpg; do
+    /usr/bin/convert "$photo" -resize '600x600>' -quality 90 "$wp/$i.jpg"
+    size=$(/usr/bin/identify -format '%w %h' "$wp/$i.jpg")
+    w=${size% *} h=${size#* }
+    list+=$(printf '\t<pic file_url="%d.jpg" title="%s" jpg_width="%d" jpg_height="%d" />\r\n' "$i" "$(basename "$photo")" "$w" "$h")
+    list+=$'\r\n'
+    i=$((i + 1))
+  done
+  printf '%s</photo>' "$list" > "$wp/list.xml"
+  printf '[Glowpane]\r\nPhoto=1\r\n' > "$install/Glowpane.ini"
+}
+
 source scripts/wine-env.sh
 private=0
 [ -z "${DISPLAY:-}" ] && private=1
 wine_start
+if [ "$mode" = desktop ]; then
+  generate_wallpaper
+  wine_exec "$install/Duskwall.exe" &
+  for n in 1 2; do
+    shot="$root/build/screenshots/desktop-$n.png"
+    sleep $((n == 1 ? 4 : 5))  # the first photo, then the next one after its cross-fade
+    /usr/bin/import -window root "$shot"
+    echo "screenshot: $shot"
+  done
+  [ "$private" = 1 ] && wine_stop
+  exit 0
+fi
 main="$install/Lumora.exe"
 [ -f "$main" ] || main="$install/Menu/Hollowframe.exe"
 wine_exec "$main" &

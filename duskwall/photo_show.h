@@ -1,0 +1,38 @@
+#pragma once
+// The photo desktop without Flash: the photos of "list.xml" one after another, fitted into the
+// photo window over "bg_swf.jpg", with a cross-fade between two photos.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "duskwall/placement.h"
+#include "imaging/image.h"
+
+namespace lumora::host {
+
+inline constexpr char kPhotoListFile[] = "list.xml";
+
+// The photo files "list.xml" names ("file_url" of each "pic"), in order. Names that would reach
+// outside the folder (a drive, a climb, a leading separator) are left out; the caller joins the
+// rest onto the folder.
+std::vector<std::string> ParsePhotoList(const std::string& xml);
+
+// Where a photo of w × h goes in a box of boxW × boxH: as large as fits without cropping or
+// enlarging beyond twice its size, centred. Empty for an empty photo or box.
+Rect FitPhoto(int w, int h, int boxW, int boxH);
+
+// How long a photo stands and how long the cross-fade to the next one lasts.
+inline constexpr int kHoldMs = 4000;
+inline constexpr int kFadeMs = 800;
+inline constexpr int kFadeStepMs = 40;  // one frame of the fade
+
+// out = a × (255 − alpha) / 255 + b × alpha / 255, rounded, byte by byte (same sizes); b alone when
+// the sizes differ.
+// out is reused from one frame to the next.
+void Blend(const Image& a, const Image& b, int alpha, Image& out);
+
+// The picture the window shows for one photo: the background under the window with the photo
+// fitted in it. background may be empty (black then).
+Image ComposeSlide(const Image& background, const Image& photo, int width, int height);
+
+}  // namespace lumora::host

@@ -1,0 +1,28 @@
+#pragma once
+// The tray icon and its menu: command numbers, the texts the host swaps in, and the balloon.
+namespace lumora::host {
+
+inline constexpr unsigned kTrayIconId = 123;
+inline constexpr unsigned WM_TRAY_NOTIFY = 0x0400 + 100;  // 1124
+inline constexpr char kBalloonTitle[] = "Lumora";
+inline constexpr char kBalloonText[] = "桌面已成功启动";
+
+inline constexpr int kCmdExit = 32776;
+inline constexpr int kCmdStartMain = 32777;
+inline constexpr int kCmdPhoto = 32778;
+inline constexpr int kCmdHelp = 32779;
+inline constexpr int kCmdShortcutBar = 32782;
+inline constexpr int kCmdAppBox = 32784;
+
+// The "stop" texts show while a feature is on (the command switches it off), the "start" texts
+// while it is off.
+inline const char* PhotoCommandText(bool photoOn) { return photoOn ? "停止桌面照片展示" : "启动桌面照片展示"; }
+inline const char* ShortcutBarText(bool on) { return on ? "停用快捷小子" : "启用快捷小子"; }
+inline const char* AppBoxText(bool on) { return on ? "停用应用盒子" : "启用应用盒子"; }
+
+// The maker's online help page; a setting of the install ("Glowpane.ini", key "HelpUrl") may
+// point it elsewhere.
+inline constexpr char kHelpUrlKey[] = "HelpUrl";
+inline constexpr char kDefaultHelpUrl[] = "https://www.lumora.cn/help/";
+
+}  // namespace lumora::host

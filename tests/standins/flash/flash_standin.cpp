@@ -1,0 +1,416 @@
+// Stand-in for the Flash control, which exists nowhere any more: an in-process COM server that the
+// Wine tests register under the Flash class identifier. It implements what the desktop host uses
+// (in-place activation in the host's window, the dispatch interface with the host's identifiers,
+// properties by name, the FlashCall event over a connection point) and
+//   - appends every property put and call to the file named by LUMORA_FLASH_LOG, one per line:
+//       create / activate / close
+//       put <Name>=<value>
+//       call <Name> <argument>
+//       FlashCall <request>  (raised on request, see below)
+//   - raises FlashCall with the text of a WM_COPYDATA sent to its window (dwData 197); what the
+//     host answers arrives as "call SetReturnValue <answer>";
+//   - draws its movie path and last call, so a screenshot shows it.
+#include <windows.h>
+#include <ole2.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <string>
+#include <vector>
+
+#include "base/win/wstr.h"
+
+namespace {
+
+const CLSID kClsid = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+const IID kEvents = {0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr wchar_t kWindowClass[] = L"LumoraFlashStandin";
+LONG g_objects = 0;
+HINSTANCE g_module = nullptr;
+
+struct Name {
+  const wchar_t* name;
+  DISPID id;
+};
+// The host's fixed identifiers, and our own for the settings it sets by name.
+const Name kNames[] = {
+    {L"Movie", 102},          {L"FlashVars", 170},      {L"AllowFullScreen", 202}, {L"CallFunction", 198},
+    {L"SetReturnValue", 199}, {L"WMode", 1001},         {L"Play", 1002},           {L"Loop", 1003},
+    {L"Quality", 1004},       {L"Menu", 1005},          {L"AllowScriptAccess", 1006}, {L"Scale", 1007},
+    {L"DeviceFont", 1008},    {L"EmbedMovie", 1009},    {L"SeamlessTabbing", 1010}, {L"AllowNetworking", 1011},
+    {L"Base", 1012},          {L"BGColor", 1013},
+};
+
+const wchar_t* NameOf(DISPID id) {
+  for (const Name& n : kNames)
+    if (n.id == id) return n.name;
+  return L"?";
+}
+
+void Log(const std::wstring& line) {
+  wchar_t path[MAX_PATH];
+  if (!GetEnvironmentVariableW(L"LUMORA_FLASH_LOG", path, MAX_PATH)) return;
+  HANDLE f = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  std::string text = lumora::U8(line) + "\n";
+  DWORD written = 0;
+  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+std::wstring TextOf(const VARIANT& v) {
+  VARIANT s;
+  VariantInit(&s);
+  std::wstring out;
+  if (SUCCEEDED(VariantChangeType(&s, const_cast<VARIANT*>(&v), 0, VT_BSTR)) && s.bstrVal) out = s.bstrVal;
+  VariantClear(&s);
+  return out;
+}
+
+class Control;
+
+// The FlashCall connection point; shares the control's count.
+class Point final : public IConnectionPoint {
+ public:
+  explicit Point(Control* c) : m_control(c) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* out) override {
+    *out = kEvents;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** out) override;
+  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+    IDispatch* d = nullptr;
+    if (!sink || FAILED(sink->QueryInterface(kEvents, reinterpret_cast<void**>(&d))) || !d)
+      return CONNECT_E_CANNOTCONNECT;
+    m_sinks.push_back(d);
+    *cookie = static_cast<DWORD>(m_sinks.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
+    if (cookie == 0 || cookie > m_sinks.size() || !m_sinks[cookie - 1]) return CONNECT_E_NOCONNECTION;
+    m_sinks[cookie - 1]->Release();
+    m_sinks[cookie - 1] = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+  std::vector<IDispatch*> m_sinks;
+
+ private:
+  Control* m_control;
+};
+
+class Control final : public IOleObject,
+                public IOleInPlaceObject,
+                public IPersistStreamInit,
+                public IDispatch,
+                public IConnectionPointContainer {
+ public:
+  Control() { InterlockedIncrement(&g_objects); }
+  ~Control() {
+    for (IDispatch* d : m_point.m_sinks)
+      if (d) d->Release();
+    if (m_hwnd) DestroyWindow(m_hwnd);
+    InterlockedDecrement(&g_objects);
+  }
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IOleObject) *out = static_cast<IOleObject*>(this);
+    else if (iid == IID_IOleInPlaceObject || iid == IID_IOleWindow) *out = static_cast<IOleInPlaceObject*>(this);
+    else if (iid == IID_IPersistStreamInit || iid == IID_IPersist) *out = static_cast<IPersistStreamInit*>(this);
+    else if (iid == IID_IDispatch) *out = static_cast<IDispatch*>(this);
+    else if (iid == IID_IConnectionPointContainer) *out = static_cast<IConnectionPointContainer*>(this);
+    else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_refs); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    LONG n = InterlockedDecrement(&m_refs);
+    if (n == 0) delete this;
+    return n;
+  }
+
+  // IOleObject
+  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
+    if (m_site) m_site->Release();
+    m_site = site;
+    if (m_site) m_site->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** out) override {
+    *out = m_site;
+    if (m_site) m_site->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close(DWORD) override {
+    Log(L"close");
+    if (m_hwnd) DestroyWindow(m_hwnd);
+    m_hwnd = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT rect) override {
+    if (m_hwnd) return S_OK;
+    IOleInPlaceSite* ip = nullptr;
+    IOleClientSite* s = site ? site : m_site;
+    if (!s || FAILED(s->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&ip))) || !ip) return E_FAIL;
+    bool ok = ip->CanInPlaceActivate() == S_OK;
+    if (ok) ip->OnInPlaceActivate();
+    HWND host = parent;
+    ip->GetWindow(&host);
+    ip->Release();
+    if (!ok) return E_FAIL;
+    RECT r = rect ? *rect : RECT{0, 0, 100, 100};
+    m_hwnd = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
+                             r.right - r.left, r.bottom - r.top, host, nullptr, g_module, this);
+    Log(L"activate");
+    return m_hwnd ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* out) override {
+    *out = kClsid;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override {
+    *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+  // IOleInPlaceObject
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override {
+    *out = m_hwnd;
+    return m_hwnd ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE UIDeactivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT pos, LPCRECT) override {
+    if (m_hwnd && pos) MoveWindow(m_hwnd, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top, TRUE);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
+
+  // IPersistStreamInit
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID* out) override {
+    *out = kClsid;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE Load(LPSTREAM) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Save(LPSTREAM, BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InitNew() override {
+    Log(L"create");
+    return S_OK;
+  }
+
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+    *n = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    HRESULT hr = S_OK;
+    for (UINT i = 0; i < count; ++i) {
+      ids[i] = DISPID_UNKNOWN;
+      for (const Name& n : kNames)
+        if (_wcsicmp(n.name, names[i]) == 0) ids[i] = n.id;
+      if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+    }
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO*, UINT*) override {
+    if (!params || params->cArgs < 1) return DISP_E_BADPARAMCOUNT;
+    std::wstring arg = TextOf(params->rgvarg[params->cArgs - 1]);
+    if (flags & DISPATCH_PROPERTYPUT) {
+      Log(std::wstring(L"put ") + NameOf(id) + L"=" + arg);
+      if (id == 102) m_movie = arg;
+    } else if (id == 198 || id == 199) {
+      Log(std::wstring(L"call ") + NameOf(id) + L" " + arg);
+      m_lastCall = arg;
+      if (result) {
+        VariantInit(result);
+        if (id == 198) {
+          result->vt = VT_BSTR;
+          result->bstrVal = SysAllocString(L"<undefined/>");
+        }
+      }
+    } else {
+      return DISP_E_MEMBERNOTFOUND;
+    }
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, TRUE);
+    return S_OK;
+  }
+
+  // IConnectionPointContainer
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
+    if (iid != kEvents) {
+      *out = nullptr;
+      return CONNECT_E_NOCONNECTION;
+    }
+    *out = &m_point;
+    AddRef();
+    return S_OK;
+  }
+
+  void RaiseFlashCall(const std::wstring& request) {
+    Log(L"FlashCall " + request);
+    AddRef();
+    for (size_t i = 0; i < m_point.m_sinks.size(); ++i) {
+      IDispatch* sink = m_point.m_sinks[i];
+      if (!sink) continue;
+      sink->AddRef();
+      VARIANT arg;
+      VariantInit(&arg);
+      arg.vt = VT_BSTR;
+      arg.bstrVal = SysAllocString(request.c_str());
+      DISPPARAMS params{&arg, nullptr, 1, 0};
+      sink->Invoke(197, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+      VariantClear(&arg);
+      sink->Release();
+    }
+    Release();
+  }
+
+  void Paint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    HBRUSH brush = CreateSolidBrush(RGB(40, 60, 90));
+    FillRect(dc, &rc, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    std::wstring text = L"Flash stand-in\n" + m_movie + L"\n" + m_lastCall;
+    InflateRect(&rc, -6, -6);
+    DrawTextW(dc, text.c_str(), -1, &rc, DT_WORDBREAK | DT_NOPREFIX);
+    EndPaint(hwnd, &ps);
+  }
+
+  HWND m_hwnd = nullptr;
+
+ private:
+  LONG m_refs = 1;
+  IOleClientSite* m_site = nullptr;
+  Point m_point{this};
+  std::wstring m_movie, m_lastCall;
+};
+
+HRESULT Point::QueryInterface(REFIID iid, void** out) {
+  if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+ULONG Point::AddRef() { return m_control->AddRef(); }
+ULONG Point::Release() { return m_control->Release(); }
+HRESULT Point::GetConnectionPointContainer(IConnectionPointContainer** out) {
+  *out = m_control;
+  m_control->AddRef();
+  return S_OK;
+}
+
+LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE)
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  auto* self = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (msg) {
+    case WM_PAINT:
+      if (self) {
+        self->Paint(hwnd);
+        return 0;
+      }
+      break;
+    case WM_COPYDATA: {
+      auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+      if (self && cds && cds->dwData == 197) {
+        std::wstring request(static_cast<const wchar_t*>(cds->lpData), cds->cbData / sizeof(wchar_t));
+        self->RaiseFlashCall(request);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_NCDESTROY:
+      if (self) self->m_hwnd = nullptr;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class Factory : public IClassFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    static bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = WndProc;
+      wc.hInstance = g_module;
+      wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+      wc.lpszClassName = kWindowClass;
+      return RegisterClassW(&wc) != 0;
+    }();
+    if (!registered) return E_FAIL;
+    auto* c = new Control();
+    HRESULT hr = c->QueryInterface(iid, out);
+    c->Release();
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+Factory g_factory;
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+  return TRUE;
+}
+
+extern "C" __declspec(dllexport) HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  if (clsid != kClsid) return CLASS_E_CLASSNOTAVAILABLE;
+  return g_factory.QueryInterface(iid, out);
+}
+
+extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return g_objects == 0 ? S_OK : S_FALSE; }

@@ -1,0 +1,161 @@
+// The host's settings rules, its command line, the call texts of the movies and the photo show.
+#include <gtest/gtest.h>
+
+#include "duskwall/flash_call.h"
+#include "duskwall/host_settings.h"
+#include "duskwall/photo_show.h"
+#include "duskwall/startup.h"
+
+namespace lumora::host {
+namespace {
+
+TEST(HostSettings, ShortcutValuesOpenOnlyAtOneAndOfferEnableOnlyAtZero) {
+  struct Case {
+    int value;
+    bool opens, enableText;
+    int toggled;
+  } cases[] = {{1, true, false, 0}, {0, false, true, 1}, {2, false, false, 1}, {-1, false, false, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortcutOpens(c.value), c.opens) << c.value;
+    EXPECT_EQ(ShortcutShowsEnableText(c.value), c.enableText) << c.value;
+    EXPECT_EQ(ToggleShortcut(c.value), c.toggled) << c.value;
+  }
+}
+
+TEST(HostSettings, WallpaperSavedOnlyOverNullAndLeftOverValuesKept) {
+  WallpaperSave fresh = SaveWallpaper("null", "C:\\Windows\\web\\a.jpg");
+  EXPECT_EQ(fresh.wallpaper, "C:\\Windows\\web\\a.jpg");
+  EXPECT_TRUE(fresh.writeBack);
+  WallpaperSave crashed = SaveWallpaper("D:\\mine.bmp", "C:\\Lumora\\Wallpaper\\background.bmp");
+  EXPECT_EQ(crashed.wallpaper, "D:\\mine.bmp");
+  EXPECT_FALSE(crashed.writeBack);
+  EXPECT_FALSE(SaveWallpaper("NULL", "x").writeBack);  // exact, case-sensitive
+}
+
+TEST(HostSettings, OnlyAPlausiblePathOtherThanTheTemplatesOwnIsRestored) {
+  const std::string own = "C:\\Lumora\\Wallpaper\\background.bmp";
+  EXPECT_EQ(WallpaperToRestore("D:\\相册\\mine.bmp", own), "D:\\相册\\mine.bmp");
+  EXPECT_EQ(WallpaperToRestore("", own), "");  // the user had no wallpaper
+  EXPECT_FALSE(WallpaperToRestore("null", own));
+  EXPECT_FALSE(WallpaperToRestore("c:\\lumora\\wallpaper\\BACKGROUND.BMP", own));
+  EXPECT_FALSE(WallpaperToRestore("C:\\a\tb.bmp", own));
+  EXPECT_FALSE(WallpaperToRestore("C:\\a|calc.bmp", own));
+  EXPECT_FALSE(WallpaperToRestore("C:\\" + std::string(300, 'a') + ".bmp", own));
+}
+
+TEST(CommandLine, ShortcutIdentifierFollowsTheProgramPath) {
+  struct Case {
+    const char* line;
+    const char* id;
+  } cases[] = {
+      {"C:\\Lumora\\Duskwall.exe", ""},
+      {"Duskwall.exe 12", "12"},
+      {"C:\\Program Files\\Lumora\\Glowpane.exe -5", "-5"},
+      {"\"C:\\Program Files\\Lumora\\Duskwall.exe\"", ""},
+      {"\"C:\\Program Files\\Lumora\\Duskwall.exe\"  7 ", "7"},
+      {"Duskwall 3", "3"},
+      {"\"unterminated", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShortcutArgument(c.line), c.id) << c.line;
+}
+
+TEST(FlashCall, RequestTextsKeepTheirSpacing) {
+  EXPECT_EQ(InvokeRequest("pause"),
+            "<invoke name=\"pause\" returntype=\"xml\">\t\t\t\t\t\t\t   <arguments></arguments>\t\t\t\t\t\t\t   "
+            "</invoke>");
+  EXPECT_EQ(InvokeShortcutSet("openShortcut", 1),
+            "<invoke name=\"openShortcut\" returntype=\"xml\">\t\t\t\t\t\t   <arguments><number>1</number>"
+            "</arguments>\t\t\t\t\t\t   </invoke>");
+  EXPECT_EQ(InvokeName(InvokeRequest("pause")), "pause");
+  EXPECT_EQ(InvokeName(InvokeRunAfterFullScreen()), "run");
+  EXPECT_EQ(InvokeName("<invoke>"), "");
+  EXPECT_EQ(InvokeRunAfterFullScreen(),
+            "<invoke name=\"run\" returntype=\"xml\">\t\t\t\t\t\t\t\t\t\t   <arguments></arguments>"
+            "\t\t\t\t\t\t\t\t\t\t   </invoke>");
+}
+
+TEST(FlashCall, OnlyOnFlashFullWithAnArgumentIsAnswered) {
+  struct Case {
+    const char* request;
+    const char* answer;
+    bool fullScreen;
+  } cases[] = {
+      {"<invoke name=\"onFlashFull\" returntype=\"xml\"><arguments><true/></arguments></invoke>", "<string>1</string>",
+       false},
+      {"<invoke name=\"onFlashFull\" returntype=\"xml\"><arguments><string>TRUE</string></arguments></invoke>",
+       "<string>1</string>", true},
+      {"<invoke name=\"onFlashFull\"><arguments><string>false</string></arguments></invoke>", "<string>1</string>",
+       false},
+      {"<invoke name=\"onFlashFull\"><arguments><string></string></arguments></invoke>", "<string>1</string>", false},
+      {"<invoke name=\"onFlashFull\"><arguments></arguments></invoke>", "<string>0</string>", false},
+      {"<invoke name=\"onflashfull\"><arguments><string>true</string></arguments></invoke>", "<string>0</string>",
+       false},
+      {"<invoke name=\"other\"><arguments><string>true</string></arguments></invoke>", "<string>0</string>", false},
+      {"garbage <", "<string>0</string>", false},
+  };
+  for (const Case& c : cases) {
+    FlashCallAnswer a = AnswerPhotoMovieCall(c.request);
+    EXPECT_EQ(a.returnValue, c.answer) << c.request;
+    EXPECT_EQ(a.fullScreen, c.fullScreen) << c.request;
+  }
+}
+
+TEST(PhotoShow, ListNamesStayInsideTheFolder) {
+  std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\r\n<photo>\r\n"
+      "\t<pic file_url=\"0.jpg\" title=\"a &amp; b\" jpg_width=\"600\" jpg_height=\"450\" />\r\n"
+      "\t<pic file_url=\"..\\..\\secret.jpg\" />\r\n\t<pic file_url=\"C:\\x.jpg\" />\r\n\t<pic title=\"none\" />\r\n"
+      "\t<other file_url=\"9.jpg\" />\r\n\t<pic file_url=\"1.jpg\" />\r\n</photo>";
+  EXPECT_EQ(ParsePhotoList(xml), (std::vector<std::string>{"0.jpg", "1.jpg"}));
+  EXPECT_TRUE(ParsePhotoList("").empty());
+  EXPECT_TRUE(ParsePhotoList("<photo>").empty());
+}
+
+TEST(PhotoShow, PhotosAreFittedCentredAndEnlargedAtMostTwice) {
+  struct Case {
+    int w, h, boxW, boxH;
+    Rect want;
+  } cases[] = {
+      {600, 450, 400, 300, {0, 0, 400, 300}},
+      {450, 600, 400, 300, {87, 0, 312, 300}},
+      {600, 200, 400, 300, {0, 83, 400, 216}},
+      {100, 50, 400, 300, {100, 100, 300, 200}},  // twice its size, no more
+      {0, 50, 400, 300, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitPhoto(c.w, c.h, c.boxW, c.boxH), c.want) << c.w << "x" << c.h;
+}
+
+TEST(PhotoShow, SlideKeepsTheBackgroundAroundThePhotoAndBlendsTowardsTheNext) {
+  Image bg = Image::Create(40, 20);
+  bg.Fill({0, 0, 200});
+  Image photo = Image::Create(10, 10);
+  photo.Fill({200, 0, 0});
+  Image slide = ComposeSlide(bg, photo, 40, 20);
+  EXPECT_EQ(slide.GetPixel(0, 0), (Rgb{0, 0, 200}));
+  EXPECT_EQ(slide.GetPixel(20, 10), (Rgb{200, 0, 0}));
+  Image other = ComposeSlide(Image(), photo, 40, 20);  // no background: black around
+  EXPECT_EQ(other.GetPixel(0, 0), Rgb{});
+  Image mid;
+  Blend(slide, other, 128, mid);
+  EXPECT_EQ(mid.GetPixel(0, 0), (Rgb{0, 0, 100}));
+  Blend(slide, other, 255, mid);
+  EXPECT_EQ(mid.GetPixel(0, 0), Rgb{});
+  // Every pair of values and weights rounds as the exact quotient does.
+  Image one = Image::Create(256, 1), two = Image::Create(256, 1);
+  for (int v = 0; v < 256; ++v) {
+    uint8_t u = static_cast<uint8_t>(v);
+    one.SetPixel(v, 0, {u, u, u});
+    two.SetPixel(v, 0, {static_cast<uint8_t>(255 - v), 0, 255});
+  }
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    Blend(one, two, alpha, mid);
+    for (int v = 0; v < 256; ++v) {
+      int want = (v * (255 - alpha) + (255 - v) * alpha + 127) / 255;
+      ASSERT_EQ(mid.GetPixel(v, 0).r, want) << v << " " << alpha;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumora::host

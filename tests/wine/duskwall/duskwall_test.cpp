@@ -1,0 +1,485 @@
+// The desktop host under Wine: an install folder with a generated Wallpaper folder, the stand-in
+// shell (with its taskbar) and, where a test asks for it, the stand-in Flash control registered
+// under the Flash class. The host is driven by the suite's messages and its tray commands.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/profile.h"
+#include "base/protocol.h"
+#include "base/text.h"
+#include "base/win/shell_windows.h"
+#include "base/win/wstr.h"
+#include "imaging/image_codec.h"
+#include "tests/support/temp_dir.h"
+#include "tests/wine/harness.h"
+#include "tests/wine/ui_driver.h"
+
+namespace lumora::test {
+namespace {
+
+using namespace std::chrono;
+
+constexpr wchar_t kFlashKey[] = L"Software\\Classes\\CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}";
+constexpr int kCmdExit = 32776, kCmdPhoto = 32778, kCmdShortcutBar = 32782, kCmdAppBox = 32784;
+constexpr UINT kTrayNotify = WM_USER + 100;
+const Rgb kBlue{20, 40, 200}, kRed{220, 30, 30}, kGreen{30, 200, 40};
+
+void WritePicture(const std::string& path, int w, int h, Rgb colour, bool jpeg = true) {
+  Image img = Image::Create(w, h);
+  img.Fill(colour);
+  files::CreateFolders(ParentOf(path));
+  ASSERT_TRUE(jpeg ? SaveJpeg(img, path, 95) : SaveBmp(img, path));
+}
+
+bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40; }
+
+Rgb ScreenPixel(int x, int y) {
+  HDC dc = GetDC(nullptr);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(nullptr, dc);
+  return {GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+// As the user profile holds it (another process's change is not seen through the cached
+// SPI_GETDESKWALLPAPER of this one).
+std::string SystemWallpaper() {
+  wchar_t buf[MAX_PATH + 1] = {};
+  DWORD size = sizeof buf - sizeof(wchar_t);
+  RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ, nullptr, buf, &size);
+  return U8(buf);
+}
+
+// A window with a widget's identity on a thread of its own that notes when its loop ends.
+class FakeWidget {
+ public:
+  FakeWidget(const wchar_t* identity, HWND parent) {
+    thread_ = std::thread([this, identity, parent] {
+      DWORD style = parent ? (WS_CHILD | WS_VISIBLE) : (WS_POPUP | WS_VISIBLE);
+      HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"widget", style, 0, 0, 20, 20, parent, nullptr,
+                               nullptr, nullptr);
+      win::SetIdentity(w, identity);
+      threadId_ = GetCurrentThreadId();
+      hwnd_ = w;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      quit_ = true;
+      DestroyWindow(w);
+    });
+    WaitFor([&] { return hwnd_ != nullptr; });
+  }
+  ~FakeWidget() {
+    if (!quit_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  bool quit() const { return quit_; }
+
+ private:
+  std::atomic<HWND> hwnd_{nullptr};
+  std::atomic<bool> quit_{false};
+  std::atomic<DWORD> threadId_{0};
+  std::thread thread_;
+};
+
+// A "WorkerW" top-level window with a shell view inside, where newer shells keep the view.
+class FakeWorkerView {
+ public:
+  FakeWorkerView() {
+    thread_ = std::thread([this] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.lpszClassName = L"WorkerW";
+      RegisterClassW(&wc);
+      wc.lpszClassName = protocol::kShellViewClass;
+      RegisterClassW(&wc);
+      HWND worker = CreateWindowExW(WS_EX_TOOLWINDOW, L"WorkerW", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024,
+                                    nullptr, nullptr, nullptr, nullptr);
+      threadId_ = GetCurrentThreadId();
+      view_ = CreateWindowExW(0, protocol::kShellViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1280, 1024, worker,
+                              nullptr, nullptr, nullptr);
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      DestroyWindow(worker);
+    });
+    WaitFor([&] { return view_ != nullptr; });
+  }
+  ~FakeWorkerView() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND view() const { return view_; }
+
+ private:
+  std::atomic<HWND> view_{nullptr};
+  std::atomic<DWORD> threadId_{0};
+  std::thread thread_;
+};
+
+class DuskwallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install = dir / "Lumora 安装";
+    wallpaper = JoinPath(install, "Wallpaper");
+    settings = JoinPath(install, "Glowpane.ini");
+    flashLog = dir / "flash.log";
+    SetEnvironmentVariableW(L"LUMORA_FLASH_LOG", W(flashLog).c_str());
+    ASSERT_TRUE(files::CopyTree(ProgramsFolder() + "Duskwall.exe", JoinPath(install, "Duskwall.exe")));
+    for (const char* recorder : {"Renova.exe", "Tabulon.exe", "Lumora.exe", "Menu\\Hollowframe.exe"})
+      ASSERT_TRUE(files::CopyTree(StandinsFolder() + "record_args.exe", JoinPath(install, recorder)));
+    dir.Write("Lumora 安装\\empty.swf", "empty");
+    MakeTemplate();
+    userWallpaper = dir / "mine.bmp";
+    WritePicture(userWallpaper, 8, 8, kGreen, false);
+    std::wstring w = W(userWallpaper);
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE);
+    RegisterFlash(false);
+  }
+
+  void TearDown() override {
+    host.Kill();
+    second.Kill();
+    if (shell.running()) {
+      if (HWND s = win::FindShellWindow()) PostMessageW(s, WM_CLOSE, 0, 0);
+      shell.Wait(seconds(10));
+    }
+    RegisterFlash(false);
+  }
+
+  // A generated Wallpaper folder: template 400 × 300 at 10 from the right and 40 from the bottom,
+  // a background, three photos (red, one broken, green) in "list.xml".
+  void MakeTemplate() {
+    dir.Write("Lumora 安装\\Wallpaper\\template.info", "[Template]\r\nID=1\r\n");
+    std::string placement =
+        "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<config><template width=\"400\" height=\"300\" "
+        "scaleX=\"1\" scaleY=\"1\" toRight=\"10\" toBottom=\"40\" /></config>";
+    dir.Write("Lumora 安装\\Wallpaper\\config_1280.xml", placement);
+    dir.Write("Lumora 安装\\Wallpaper\\config_1024.xml", placement);
+    dir.Write("Lumora 安装\\Wallpaper\\main.swf", "movie");
+    WritePicture(JoinPath(wallpaper, "bg_1280.jpg"), 1280, 1024, kBlue);
+    WritePicture(JoinPath(wallpaper, "bg_1024.jpg"), 1024, 768, kBlue);
+    WritePicture(JoinPath(wallpaper, "0.jpg"), 600, 450, kRed);
+    dir.Write("Lumora 安装\\Wallpaper\\1.jpg", "broken");
+    WritePicture(JoinPath(wallpaper, "2.jpg"), 450, 600, kGreen);
+    dir.Write("Lumora 安装\\Wallpaper\\list.xml",
+              "<?xml version='1.0' encoding='UTF-8'?>\r\n<photo>\r\n"
+              "\t<pic file_url=\"0.jpg\" title=\"a\" jpg_width=\"600\" jpg_height=\"450\" />\r\n"
+              "\t<pic file_url=\"1.jpg\" title=\"b\" jpg_width=\"600\" jpg_height=\"450\" />\r\n"
+              "\t<pic file_url=\"2.jpg\" title=\"c\" jpg_width=\"450\" jpg_height=\"600\" />\r\n</photo>");
+  }
+
+  static void RegisterFlash(bool on) {
+    if (!on) {
+      RegDeleteTreeW(HKEY_LOCAL_MACHINE, kFlashKey);
+      return;
+    }
+    HKEY key;
+    std::wstring sub = std::wstring(kFlashKey) + L"\\InprocServer32";
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+    std::wstring dll = W(StandinsFolder() + "FlashStandin.dll");
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()),
+                   static_cast<DWORD>((dll.size() + 1) * sizeof(wchar_t)));
+    const wchar_t model[] = L"Apartment";
+    RegSetValueExW(key, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>(model), sizeof model);
+    RegCloseKey(key);
+  }
+
+  void StartShell(const std::string& args = std::string()) {
+    shell = Process::Start(StandinsFolder() + "progman.exe", args);
+    ASSERT_TRUE(WaitFor([] { return win::FindShellWindow() != nullptr; }));
+  }
+
+  static HWND ShellView() {
+    HWND s = win::FindShellWindow();
+    return s ? FindWindowExW(s, nullptr, protocol::kShellViewClass, nullptr) : nullptr;
+  }
+
+  static std::string TrayState() {
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    return tray ? WindowText(tray) : std::string();
+  }
+
+  // Starts the host and waits until it is attached (or, without the stand-in shell, shown as a
+  // top-level window) and, with the shell, until its tray icon is there.
+  void StartHost() {
+    host = Process::Start(JoinPath(install, "Duskwall.exe"));
+    ASSERT_TRUE(WaitFor([&] {
+      auto topLevel = win::FindVisibleTopLevel(protocol::kPropHost);
+      hostWnd = shell.running() ? win::FindHostWindow() : (topLevel.empty() ? nullptr : topLevel.front());
+      return hostWnd != nullptr;
+    }, seconds(60)));
+    if (shell.running()) {
+      ASSERT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+    }
+  }
+
+  void ExitByQuit() {
+    PostMessageW(hostWnd, WM_QUIT, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(host.Wait(seconds(30), &code));
+  }
+
+  std::string Key(const char* key, const char* def = "") {
+    return profile::ReadString(settings, "Glowpane", key, def, 1024);
+  }
+
+  std::vector<std::string> FlashLog() {
+    std::vector<std::string> lines;
+    std::string text = Read(flashLog), line;
+    for (char c : text) {
+      if (c == '\n') lines.push_back(std::exchange(line, std::string()));
+      else line += c;
+    }
+    return lines;
+  }
+  bool LogHas(const std::string& line) {
+    auto lines = FlashLog();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  size_t LogCount(const std::string& line) {
+    auto lines = FlashLog();
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+
+  // Raises FlashCall in the stand-in control with the request.
+  void RaiseFlashCall(const std::string& request) {
+    HWND control = GetDlgItem(hostWnd, 1001);
+    ASSERT_NE(control, nullptr);
+    std::wstring w = W(request);
+    COPYDATASTRUCT cds{197, static_cast<DWORD>(w.size() * sizeof(wchar_t)), &w[0]};
+    SendMessageW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  }
+
+  RECT HostScreenRect() {
+    RECT r{};
+    GetWindowRect(hostWnd, &r);
+    return r;
+  }
+
+  TempDir dir;
+  std::string install, wallpaper, settings, flashLog, userWallpaper;
+  Process shell, host, second;
+  HWND hostWnd = nullptr;
+};
+
+const std::string kPause = "call CallFunction <invoke name=\"pause\" returntype=\"xml\">\t\t\t\t\t\t\t   "
+                           "<arguments></arguments>\t\t\t\t\t\t\t   </invoke>";
+const std::string kRun = "call CallFunction <invoke name=\"run\" returntype=\"xml\">\t\t\t\t\t\t\t   "
+                         "<arguments></arguments>\t\t\t\t\t\t\t   </invoke>";
+
+TEST_F(DuskwallTest, FirstStartAttachesPlaysTheTemplateAndTheExitPutsEverythingBack) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell();
+  FakeWidget browser(protocol::kPropMiniBrowser, nullptr);
+  FakeWidget clip(protocol::kPropClip, win::FindShellWindow());
+  StartHost();
+
+  EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
+  EXPECT_EQ(Key("HWND"), std::to_string(static_cast<LONG>(reinterpret_cast<LONG_PTR>(hostWnd))));
+  EXPECT_EQ(Key("Wallpaper"), userWallpaper);
+  EXPECT_TRUE(files::IsFile(JoinPath(wallpaper, "background.bmp")));
+  EXPECT_TRUE(files::IsFile(JoinPath(wallpaper, "bg_swf.jpg")));
+  EXPECT_TRUE(NormalisedForCompare(SystemWallpaper()) == NormalisedForCompare(JoinPath(wallpaper, "background.bmp")))
+      << SystemWallpaper();
+  RECT r = HostScreenRect();
+  EXPECT_EQ(r.left, 870);
+  EXPECT_EQ(r.top, 684);
+  EXPECT_EQ(r.right, 1270);
+  EXPECT_EQ(r.bottom, 984);
+  EXPECT_TRUE(IsWindowVisible(hostWnd));
+  EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Renova.exe.args")) &&
+                                   files::IsFile(JoinPath(install, "Tabulon.exe.args")); }));
+
+  // The template's three properties come last, in this order.
+  auto log = FlashLog();
+  ASSERT_GE(log.size(), 3u);
+  std::vector<std::string> last(log.end() - 3, log.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"put AllowFullScreen=true", "put FlashVars=url=config_1280.xml",
+                                            "put Movie=" + JoinPath(wallpaper, "main.swf")}));
+
+  // The movie's full-screen report is answered; any other request is refused.
+  RaiseFlashCall("<invoke name=\"onFlashFull\" returntype=\"xml\"><arguments><string>TRUE</string></arguments></invoke>");
+  EXPECT_TRUE(LogHas("call SetReturnValue <string>1</string>"));
+  RaiseFlashCall("<invoke name=\"onflashfull\" returntype=\"xml\"><arguments><string>true</string></arguments></invoke>");
+  EXPECT_TRUE(LogHas("call SetReturnValue <string>0</string>"));
+
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), userWallpaper);
+  EXPECT_EQ(Key("Wallpaper"), "null");
+  EXPECT_EQ(TrayState(), "adds=1 deletes=1");
+  EXPECT_EQ(win::FindHostWindow(), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return browser.quit() && clip.quit(); }));
+  EXPECT_TRUE(LogHas("close"));
+}
+
+TEST_F(DuskwallTest, SecondStartReloadsAndShowsASwitchedOffPhotoDesktop) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "0");
+  StartShell();
+  StartHost();
+  EXPECT_FALSE(IsWindowVisible(hostWnd));  // "Photo" 0: never shown by itself
+  EXPECT_FALSE(Key("HWND").empty());
+
+  second = Process::Start(JoinPath(install, "Duskwall.exe"));
+  DWORD code = 99;
+  ASSERT_TRUE(second.Wait(seconds(30), &code));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }));
+  EXPECT_EQ(Key("Photo"), "1");
+  EXPECT_EQ(TrayState(), "adds=1 deletes=0");  // the second process added no icon
+  auto log = FlashLog();
+  auto empty = std::find(log.begin(), log.end(), "put Movie=" + JoinPath(install, "empty.swf"));
+  ASSERT_NE(empty, log.end());
+  EXPECT_NE(std::find(empty, log.end(), "put Movie=" + JoinPath(wallpaper, "main.swf")), log.end());
+}
+
+TEST_F(DuskwallTest, TrayCommandsFlipTheirKeysAndTheMovieFollowsVisibility) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  profile::WriteString(settings, "Glowpane", "ShortCut0", "2");
+  StartShell();
+  StartHost();
+
+  // Covered by a window inside the shell's view: paused within a tick; uncovered: running again.
+  RECT r = HostScreenRect();
+  HWND cover = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, r.left - 5, r.top - 5, 420, 320, ShellView(),
+                               nullptr, nullptr, nullptr);
+  SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(WaitFor([&] { return LogHas(kPause); }, seconds(10)));
+  DestroyWindow(cover);
+  EXPECT_TRUE(WaitFor([&] { return LogHas(kRun); }, seconds(10)));
+
+  Click(hostWnd, kCmdPhoto);
+  EXPECT_TRUE(WaitFor([&] { return Key("Photo") == "0"; }));
+  EXPECT_FALSE(IsWindowVisible(hostWnd));
+  EXPECT_TRUE(WaitFor([&] { return LogCount(kPause) == 2; }, seconds(10)));
+  Click(hostWnd, kCmdPhoto);
+  EXPECT_TRUE(WaitFor([&] { return Key("Photo") == "1" && IsWindowVisible(hostWnd); }));
+  EXPECT_TRUE(WaitFor([&] { return LogCount(kRun) == 2; }, seconds(10)));
+
+  Click(hostWnd, kCmdShortcutBar);  // 2 counts as "not 1": one click switches it on
+  EXPECT_TRUE(WaitFor([&] { return Key("ShortCut0") == "1"; }));
+  Click(hostWnd, kCmdShortcutBar);
+  EXPECT_TRUE(WaitFor([&] { return Key("ShortCut0") == "0"; }));
+  Click(hostWnd, kCmdAppBox);
+  EXPECT_TRUE(WaitFor([&] { return Key("ShortCut1") == "0"; }));
+
+  // Double-click starts the main program; the menu opens at the cursor.
+  PostMessageW(hostWnd, kTrayNotify, 123, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Lumora.exe.args")); }));
+  PostMessageW(hostWnd, kTrayNotify, 123, WM_RBUTTONDOWN);
+  HWND menu = nullptr;
+  EXPECT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
+  SaveScreenshot("duskwall-tray-menu");
+  PostMessageW(hostWnd, WM_CANCELMODE, 0, 0);
+
+  Click(hostWnd, kCmdExit);
+  DWORD code = 99;
+  EXPECT_TRUE(host.Wait(seconds(30), &code));
+  EXPECT_EQ(Key("Wallpaper"), "null");
+}
+
+// Also the one run of the stand-in Flash control that a screenshot can show: without the shell the
+// host is a top-level window, which Wine draws (it draws no window into another process's one).
+TEST_F(DuskwallTest, CrashLeftWallpaperIsKeptAndRestoredAtExit) {
+  RegisterFlash(true);
+  std::string left = dir / "left behind.bmp";
+  WritePicture(left, 8, 8, kRed, false);
+  profile::WriteString(settings, "Glowpane", "Wallpaper", left);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartHost();
+  EXPECT_EQ(Key("Wallpaper"), left);
+  EXPECT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+  SaveScreenshot("duskwall-flash-top-level");
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), left);
+  EXPECT_EQ(Key("Wallpaper"), "null");
+}
+
+TEST_F(DuskwallTest, WithoutATemplateTheHostStaysHiddenAndItsTrayWorks) {
+  files::DeleteTree(JoinPath(wallpaper, "template.info"));
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell();
+  StartHost();
+  EXPECT_FALSE(IsWindowVisible(hostWnd));
+  EXPECT_EQ(SystemWallpaper(), userWallpaper);
+  Click(hostWnd, kCmdPhoto);  // greyed: nothing happens
+  Click(hostWnd, kCmdAppBox);
+  EXPECT_TRUE(WaitFor([&] { return Key("ShortCut1") == "0"; }));
+  EXPECT_EQ(Key("Photo"), "1");
+  EXPECT_FALSE(IsWindowVisible(hostWnd));
+}
+
+TEST_F(DuskwallTest, PendingUpdatesAreFinishedBeforeTheUpdatersStart) {
+  dir.Write("Lumora 安装\\Ravelin\\version.xml", "<new/>");
+  dir.Write("Lumora 安装\\Ravelin\\main.swf", "new movie");
+  dir.Write("Lumora 安装\\Ravelin\\img\\a.png", "a");
+  dir.Write("Lumora 安装\\Menu\\img\\old.png", "old");
+  files::CopyTree(StandinsFolder() + "record_args.exe", JoinPath(install, "Renovalt.exe"));
+  dir.Write("Lumora 安装\\Renova.exe", "old updater");
+  StartShell();
+  StartHost();
+  EXPECT_EQ(Read(JoinPath(install, "Menu\\main.swf")), "new movie");
+  EXPECT_TRUE(files::IsFile(JoinPath(install, "Menu\\img\\a.png")));
+  EXPECT_TRUE(files::IsFile(JoinPath(install, "Menu\\img\\old.png")));
+  EXPECT_TRUE(Names(JoinPath(install, "Ravelin")).empty());
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Renovalt.exe")));
+  // The swapped-in updater is the one that ran.
+  EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Renova.exe.args")); }));
+  EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Tabulon.exe.args")); }));
+}
+
+TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithThePlaceholder) {
+  StartShell("--late 2500");
+  StartHost();
+  EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
+  EXPECT_TRUE(files::IsFile(JoinPath(install, "Menu\\Hollowframe.exe.args")));
+}
+
+// A shell that never shows its view under "Progman" does not stop the start-up: after the bounded
+// wait (30 placeholder starts, 900 ms apart) the view is found under "WorkerW".
+TEST_F(DuskwallTest, ShellViewUnderWorkerWIsFoundAfterTheBoundedWait) {
+  FakeWorkerView worker;
+  StartShell("--late 600000");
+  host = Process::Start(JoinPath(install, "Duskwall.exe"));
+  ASSERT_TRUE(WaitFor([&] {
+    HWND h = FindWindowExW(worker.view(), nullptr, nullptr, nullptr);
+    return h && win::HasIdentity(h, protocol::kPropHost);
+  }, seconds(90)));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30)));
+  auto starts = [&] {
+    std::string text = Read(JoinPath(install, "Menu\\Hollowframe.exe.args"));
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  EXPECT_TRUE(WaitFor([&] { return starts() == 30; })) << starts();
+}
+
+// Without Flash the host plays the photos itself: a photo inside the window over the background,
+// and a few seconds later the next photo that loads (the broken one is skipped). This runs without
+// the shell, so the host stays a top-level window, whose drawing Wine shows.
+TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  // A mask: the window's left half only.
+  Image mask = Image::Create(400, 300);
+  mask.Fill({255, 255, 255});
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 200; ++x) mask.SetPixel(x, y, {0, 0, 0});
+  std::string maskBmp;
+  ASSERT_TRUE(EncodeBmp(mask, maskBmp));
+  dir.Write("Lumora 安装\\Wallpaper\\mask.gif", maskBmp);  // read by content, whatever the name
+  StartHost();
+  RECT r = HostScreenRect();
+  const int cx = r.left + 100, cy = (r.top + r.bottom) / 2;  // inside the photo and the mask
+  ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kRed); }, seconds(10)));
+  EXPECT_FALSE(Near(ScreenPixel(r.left + 300, cy), kRed));  // cut away by the mask
+  SaveScreenshot("duskwall-photos-1");
+  ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kGreen); }, seconds(15)));
+  SaveScreenshot("duskwall-photos-2");
+  EXPECT_FALSE(files::Exists(flashLog));
+}
+
+}  // namespace
+}  // namespace lumora::test
