@@ -62,7 +62,7 @@ TEST(Files, ListMarksFolderLinksAndCopyTreeLeavesThemOut) {
     GTEST_SKIP() << "no folder links here";
   auto entries = files::List(dir / "tpl");
   auto loop = std::find_if(entries.begin(), entries.end(), [](const files::Entry& e) { return e.name == "loop"; });
-  ASSERT_NE(loop, entries.end());
+  ASSERT_NE(loop, entries.end()) << testing::PrintToString(Names(dir / "tpl"));
   EXPECT_TRUE(loop->isFolder && loop->isLink);
   EXPECT_FALSE(entries[0].isLink) << entries[0].name;
   ASSERT_TRUE(files::CopyTree(dir / "tpl", dir / "out")) << "a link back up does not make the copy endless";

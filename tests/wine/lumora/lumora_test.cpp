@@ -13,6 +13,8 @@
 #include "base/protocol.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
+#include "tests/support/folder_link.h"
+#include "tests/support/large_jpeg.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wine/harness.h"
 #include "tests/wine/ui_driver.h"
@@ -53,6 +55,27 @@ class LumoraTest : public ::testing::Test {
                               {"d.jpg", 600, 600}})
       WriteJpeg(JoinPath(photos, name), w, h);
     dir.Write("照片 & 相册\\e broken.jpg", "not a picture");
+  }
+
+  void TearDown() override {
+    if (!savedRundll.empty()) {
+      files::DeleteTree(SystemRundll32());
+      files::DeleteTree(SystemRundll32() + ".args");
+      files::MoveTree(savedRundll, SystemRundll32());
+    }
+  }
+
+  static std::string SystemRundll32() {
+    wchar_t system[MAX_PATH] = L"";
+    GetSystemDirectoryW(system, MAX_PATH);
+    return JoinPath(U8(system), "rundll32.exe");
+  }
+
+  // The system's rundll32 in this prefix is replaced by the recorder until the test ends.
+  void RecordSystemRundll32() {
+    savedRundll = SystemRundll32() + ".saved";
+    ASSERT_TRUE(files::MoveTree(SystemRundll32(), savedRundll));
+    ASSERT_TRUE(files::CopyTree(StandinsFolder() + "record_args.exe", SystemRundll32()));
   }
 
   void AddTemplate(const std::string& folder, int id, const std::string& categories) {
@@ -116,7 +139,7 @@ class LumoraTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::string install, photos;
+  std::string install, photos, savedRundll;
   Process app;
   HWND main = nullptr, list = nullptr;
 };
@@ -128,7 +151,7 @@ TEST_F(LumoraTest, SetDesktopGeneratesTheFolderWritesTheSettingsAndStartsTheHost
   Sleep(300);
   SaveScreenshot("main-window-selected");
   MessageBoxInfo box = Press(kSetDesktop);
-  EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！\n有 1 张图片无法读取，已跳过。") << "the broken file is named";
   EXPECT_EQ(box.caption, "提示");
 
   std::string wallpaper = JoinPath(install, "Wallpaper");
@@ -164,11 +187,12 @@ TEST_F(LumoraTest, SetDesktopGeneratesTheFolderWritesTheSettingsAndStartsTheHost
 }
 
 TEST_F(LumoraTest, ScreensaverGeneratesStoresThePageAndRunsTheInstallation) {
+  RecordSystemRundll32();
   UsePhotoFolder(photos);
   Start();
   SelectTemplate("\\night");
   std::string pages[2];
-  std::string rundll = JoinPath(install, "rundll32.exe.args");
+  std::string rundll = SystemRundll32() + ".args";
   for (int run = 0; run < 2; ++run) {
     Click(main, kSetScreensaver);
     ASSERT_TRUE(WaitFor([&] {
@@ -188,6 +212,7 @@ TEST_F(LumoraTest, ScreensaverGeneratesStoresThePageAndRunsTheInstallation) {
   // The path stays unquoted even with a blank in it: the system takes the rest of the line.
   std::string line = "rundll32.exe desk.cpl,InstallScreenSaver " + JoinPath(install, "Nightveil.scr") + "\n";
   EXPECT_EQ(Read(rundll), line + line);
+  EXPECT_FALSE(files::Exists(JoinPath(install, "rundll32.exe.args"))) << "the copy in the program folder never runs";
   EXPECT_EQ(profile::ReadString(JoinPath(install, "Wallpaper.ini"), "WallPaper", "ImagePath"), photos);
   EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "success shows no message";
   Close();
@@ -213,9 +238,11 @@ TEST_F(LumoraTest, RefusesWithClearMessagesAndWritesNothing) {
   box = Press(kSetDesktop);
   EXPECT_EQ(box.text, "在选定的文件夹中没有找到图片文件");
   EXPECT_EQ(box.caption, "提示");
-  EXPECT_TRUE(files::IsFile(JoinPath(install, "Wallpaper\\template.info"))) << "template and shared files only";
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Wallpaper"))) << "a failed run leaves no half-built folder";
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Wallpaper.new")));
 
   // The generated folder itself as the photo folder would delete the photos before reading them.
+  dir.Write("Lumora 安装\\Wallpaper\\template.info", "[Template]\r\nID=101\r\n");
   SetLabel(JoinPath(install, "wallpaper\\"));
   box = Press(kSetDesktop);
   EXPECT_EQ(box.text, "照片文件夹不能是生成的文件夹，请重新选择");
@@ -326,6 +353,66 @@ TEST_F(LumoraTest, SecondStartRestoresTheFirstWindowAndEnds) {
   EXPECT_TRUE(WaitFor([&] { return !IsIconic(main); }, seconds(10))) << "the first window is restored";
   EXPECT_TRUE(app.running());
   Close();
+}
+
+// The window stays responsive while it generates: a second "设为桌面" that arrives meanwhile is
+// ignored, so there is one box and one host start; a category click queued after it is handled.
+TEST_F(LumoraTest, ASecondCommandWhileOneRunsIsIgnored) {
+  UsePhotoFolder(photos);
+  Start();
+  SelectTemplate("\\ocean");
+  Click(main, kSetDesktop);
+  Click(main, kSetDesktop);
+  MessageBoxInfo box = AnswerMessageBox(app.id());
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！\n有 1 张图片无法读取，已跳过。");
+  Click(main, 8001);  // handled after the second command: by then it has been dealt with
+  ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 1; }, seconds(30)));
+  EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "no second generation";
+  std::string host = JoinPath(install, "Duskwall.exe.args");
+  ASSERT_TRUE(WaitFor([&] { return files::Exists(host); }, seconds(20)));
+  std::string lines = Read(host);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << "the host was started once";
+  EXPECT_TRUE(IsWindowEnabled(main)) << "input is back after the run";
+  Close();
+}
+
+TEST_F(LumoraTest, AHostSettingsFileThatCannotBeWrittenIsAnError) {
+  files::CreateFolders(JoinPath(install, "Glowpane.ini"));  // a folder in its place: no write can succeed
+  UsePhotoFolder(photos);
+  Start();
+  SelectTemplate("\\ocean");
+  MessageBoxInfo box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "保存设置文件失败，请检查安装文件夹是否可以写入");
+  EXPECT_EQ(box.caption, "错误");
+  Click(main, 8001);
+  ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 1; }, seconds(30)));
+  EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "no success box after the error";
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Duskwall.exe.args"))) << "the host is not started";
+  Close();
+}
+
+// A 108-megapixel camera JPEG, folder links pointing back up in the template folder and in the
+// chosen template, and a photo folder that only Unicode can name.
+TEST_F(LumoraTest, HardInputsStartAndConvert) {
+  const std::string hangul = dir / "사진";
+  dir.Write("사진\\big.jpg", LargeJpeg(12000, 9000));
+  std::string tpl = JoinPath(install, "Template");
+  bool links = MakeFolderLink(JoinPath(tpl, "loop"), tpl) && MakeFolderLink(JoinPath(tpl, "city\\up"), tpl) &&
+               MakeFolderLink(JoinPath(tpl, "ocean\\back"), JoinPath(tpl, "ocean"));
+  UsePhotoFolder(photos);
+  Start();
+  EXPECT_EQ(ListCount(list), 3);
+  SelectTemplate("\\ocean");
+  SetLabel(hangul);
+  MessageBoxInfo box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
+  std::string listXml = Read(JoinPath(install, "Wallpaper\\list.xml"));
+  EXPECT_NE(listXml.find("title=\"big.jpg\" jpg_width=\"600\" jpg_height=\"450\""), std::string::npos) << listXml;
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Wallpaper\\back"))) << "the link is not copied";
+  EXPECT_EQ(profile::ReadString(JoinPath(install, "Wallpaper.ini"), "WallPaper", "ImagePath"), hangul)
+      << "kept for the next start";
+  Close();
+  if (!links) GTEST_SKIP() << "no folder links in this prefix: only the photo and the settings were tried";
 }
 
 }  // namespace
