@@ -59,6 +59,7 @@ class LumoraTest : public ::testing::Test {
 
   void TearDown() override {
     if (!savedRundll.empty()) {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kWineOverrides, L"rundll32.exe");
       files::DeleteTree(SystemRundll32());
       files::DeleteTree(SystemRundll32() + ".args");
       files::MoveTree(savedRundll, SystemRundll32());
@@ -76,7 +77,12 @@ class LumoraTest : public ::testing::Test {
     savedRundll = SystemRundll32() + ".saved";
     ASSERT_TRUE(files::MoveTree(SystemRundll32(), savedRundll));
     ASSERT_TRUE(files::CopyTree(StandinsFolder() + "record_args.exe", SystemRundll32()));
+    // Wine runs its own rundll32 in place of the system folder's file unless told otherwise.
+    const wchar_t native[] = L"native";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kWineOverrides, L"rundll32.exe", REG_SZ, native, sizeof native),
+              ERROR_SUCCESS);
   }
+  static constexpr wchar_t kWineOverrides[] = L"Software\\Wine\\DllOverrides";
 
   void AddTemplate(const std::string& folder, int id, const std::string& categories) {
     std::string t = "Lumora 安装\\Template\\" + folder + "\\";
