@@ -401,7 +401,9 @@ TEST_F(LumoraTest, AHostSettingsFileThatCannotBeWrittenIsAnError) {
 // chosen template, and a photo folder that only Unicode can name.
 TEST_F(LumoraTest, HardInputsStartAndConvert) {
   const std::string hangul = dir / "사진";
-  dir.Write("사진\\big.jpg", LargeJpeg(12000, 9000));
+  const std::string big = LargeJpeg(12000, 9000);
+  dir.Write("사진\\big.jpg", big);
+  dir.Write("사진\\big2.jpg", big);
   std::string tpl = JoinPath(install, "Template");
   bool links = MakeFolderLink(JoinPath(tpl, "loop"), tpl) && MakeFolderLink(JoinPath(tpl, "city\\up"), tpl) &&
                MakeFolderLink(JoinPath(tpl, "ocean\\back"), JoinPath(tpl, "ocean"));
@@ -410,7 +412,12 @@ TEST_F(LumoraTest, HardInputsStartAndConvert) {
   EXPECT_EQ(ListCount(list), 3);
   SelectTemplate("\\ocean");
   SetLabel(hangul);
-  MessageBoxInfo box = Press(kSetDesktop);
+  Click(main, kSetDesktop);
+  // While the big photos convert, the window takes no input but still answers.
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(main); }, seconds(30)));
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0) << "the window answers";
+  MessageBoxInfo box = AnswerMessageBox(app.id());
   EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
   std::string listXml = Read(JoinPath(install, "Wallpaper\\list.xml"));
   EXPECT_NE(listXml.find("title=\"big.jpg\" jpg_width=\"600\" jpg_height=\"450\""), std::string::npos) << listXml;
