@@ -264,6 +264,9 @@ TEST_F(LumoraTest, RefusesWithClearMessagesAndWritesNothing) {
 TEST_F(LumoraTest, CategoryButtonsFilterTheListAndAllRestoresIt) {
   Start();
   EXPECT_EQ(ListCount(list), 3);
+  // One image list, shared: the list view must not destroy it as well (the close below ends with 0).
+  EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_SHAREIMAGELISTS);
+  EXPECT_EQ(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0), SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   // Categories in catalogue order (highest ID first): 城市 (8000), 自然 (8001), 海洋 (8002).
   EXPECT_EQ(WindowText(GetDlgItem(main, 8000)), "城市");
   EXPECT_EQ(WindowText(GetDlgItem(main, 8001)), "自然");
