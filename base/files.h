@@ -11,6 +11,9 @@ struct Entry {
   std::string name;  // without folder; never "." or ".."
   bool isFolder = false;
   uint64_t size = 0;
+  // A symbolic link or junction (a reparse point). Our walks never follow a link to a folder: it
+  // may lead back into the folder being walked.
+  bool isLink = false;
 };
 
 // The entries of a folder in the order the platform lists them: names sorted without regard to
@@ -27,7 +30,7 @@ bool CreateFolders(const std::string& path);
 // Deletes a file or a folder with everything in it; true when nothing is left (a missing path too).
 bool DeleteTree(const std::string& path);
 // Copies a file or a folder to exactly dst. Into an existing folder it merges; existing files
-// are replaced.
+// are replaced. Links to folders inside the copied tree are left out.
 bool CopyTree(const std::string& src, const std::string& dst);  // missing parents of dst are made
 // Copies each source (file or folder) into the folder dstFolder under its own name, merging.
 bool CopyInto(const std::vector<std::string>& sources, const std::string& dstFolder);

@@ -1,6 +1,7 @@
 #pragma once
 // Private-profile (INI) files, key by key, as the platform's profile functions read and write them.
-// Text is ANSI (GBK) on disk and UTF-8 here. Section and key names match without regard to case;
+// Text is ANSI (GBK) on disk and UTF-8 here, unless the file is UTF-16 with a byte-order mark:
+// the profile functions read that form too and keep it when they write. Section and key names match without regard to case;
 // values are trimmed and one pair of surrounding quotes is dropped.
 #include <cstddef>
 #include <string>
@@ -17,5 +18,11 @@ int ReadInt(const std::string& file, const std::string& section, const std::stri
 // Creates the file, the section and the key as needed; replaces an existing value.
 bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                  const std::string& value);
+
+// Rewrites the file as UTF-16 (little-endian, with a byte-order mark) so that it can hold text the
+// ANSI code page cannot; a missing file is created empty in that form, a UTF-16 file is left alone.
+bool MakeUnicode(const std::string& file);
+// True when the ANSI code page holds text exactly (it comes back unchanged from an ANSI file).
+bool FitsAnsi(const std::string& text);
 
 }  // namespace lumora::profile

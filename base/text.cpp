@@ -69,6 +69,22 @@ std::string Utf16ToUtf8(const std::u16string& s) {
   return out;
 }
 
+std::string Utf8ToUtf16LeFile(const std::string& utf8) {
+  std::string out = kUtf16LeBom;
+  for (char16_t c : Utf8ToUtf16(utf8)) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+std::string Utf16LeFileToUtf8(const std::string& bytes) {
+  std::u16string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+  return Utf16ToUtf8(text);
+}
+
 std::string AsciiUpper(std::string s) {
   for (char& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;

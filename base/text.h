@@ -7,6 +7,10 @@ namespace lumora {
 
 std::u16string Utf8ToUtf16(const std::string& utf8);  // invalid bytes become U+FFFD
 std::string Utf16ToUtf8(const std::u16string& utf16);
+// A text file in UTF-16 little-endian with its byte-order mark, and back (the mark is expected).
+inline constexpr char kUtf16LeBom[] = "\xFF\xFE";
+std::string Utf8ToUtf16LeFile(const std::string& utf8);
+std::string Utf16LeFileToUtf8(const std::string& bytes);
 std::string AsciiUpper(std::string s);
 std::string AsciiLower(std::string s);
 bool EqualsNoCase(const std::string& a, const std::string& b);  // ASCII letters folded

@@ -1,6 +1,11 @@
 // Generation benchmark.
 //   generation_bench make-set <folder> <width> <height> <count>
 //       writes <count> photographic-looking JPEGs (quality 92, 4:2:0) of one size
+//   generation_bench make-templates <folder> <count>
+//       installs <count> templates (each with "template.info", its pages and a 400x300 preview)
+//   generation_bench catalogue <template folder>
+//       builds the main window's catalogue from them (scan, order, categories, previews) and
+//       prints one line: templates=<n> ms=<first build> rescan_ms=<second build>
 //   generation_bench run <photo folder> <work folder> [workers]
 //       runs the whole generation of a photo desktop folder on them (one thread unless workers is
 //       given) and prints
@@ -21,6 +26,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "lumora/generate.h"
+#include "lumora/templates.h"
 
 namespace {
 
@@ -126,6 +132,45 @@ int MakeSet(const std::string& folder, int w, int h, int count) {
   return 0;
 }
 
+int MakeTemplates(const std::string& folder, int count) {
+  std::string jpeg;
+  for (int i = 0; i < count; ++i) {
+    std::string t = JoinPath(folder, Format("group%02d\\tpl%03d", i / 50, i));
+    files::CreateFolders(t);
+    std::string info = Format("[Template]\r\nID=%d\r\nVersion=1\r\nName=tpl%03d\r\nCategory=c%d, c%d\r\n", i + 1, i,
+                              i % 7, i % 5);
+    bool ok = EncodeJpeg(MakePhoto(400, 300, static_cast<uint64_t>(i) + 77), 90, jpeg) &&
+              files::WriteAll(JoinPath(t, "template.info"), info) && files::WriteAll(JoinPath(t, "preview.jpg"), jpeg) &&
+              files::WriteAll(JoinPath(t, "1024.htm"), "<html></html>") &&
+              files::WriteAll(JoinPath(t, "1280.htm"), "<html></html>");
+    if (!ok) {
+      std::fprintf(stderr, "cannot write the templates in %s\n", folder.c_str());
+      return 1;
+    }
+  }
+  std::printf("made %d templates in %s\n", count, folder.c_str());
+  return 0;
+}
+
+int CatalogueRun(const std::string& folder) {
+  Catalogue cat;
+  int previews = 0;
+  auto add = [&](const Image* img) { return img ? previews++ : -1; };
+  auto t0 = std::chrono::steady_clock::now();
+  cat.Rescan(folder, add);
+  auto t1 = std::chrono::steady_clock::now();
+  cat.Rescan(folder, add);  // after a template update: the previews are not decoded again
+  auto t2 = std::chrono::steady_clock::now();
+  if (previews != static_cast<int>(cat.templates.size())) {
+    std::fprintf(stderr, "%d previews for %zu templates\n", previews, cat.templates.size());
+    return 1;
+  }
+  std::printf("templates=%zu ms=%.1f rescan_ms=%.1f\n", cat.templates.size(),
+              std::chrono::duration<double, std::milli>(t1 - t0).count(),
+              std::chrono::duration<double, std::milli>(t2 - t1).count());
+  return 0;
+}
+
 int Run(const std::string& photoFolder, const std::string& work, unsigned workers) {
   // A minimal template: the generation copies it, then converts the photos.
   TemplateInfo tpl;
@@ -161,8 +206,11 @@ int Run(const std::string& photoFolder, const std::string& work, unsigned worker
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 5 && a[0] == "make-set") return MakeSet(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), std::atoi(a[4].c_str()));
+  if (a.size() == 3 && a[0] == "make-templates") return MakeTemplates(a[1], std::atoi(a[2].c_str()));
+  if (a.size() == 2 && a[0] == "catalogue") return CatalogueRun(a[1]);
   if ((a.size() == 3 || a.size() == 4) && a[0] == "run")
     return Run(a[1], a[2], a.size() == 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u);
-  std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> | run <photo folder> <work folder> [workers]\n", argv[0]);
+  std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> | make-templates <folder> <count> | "
+                       "catalogue <template folder> | run <photo folder> <work folder> [workers]\n", argv[0]);
   return 2;
 }

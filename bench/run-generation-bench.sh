@@ -4,6 +4,9 @@
 #   vipsthumbnail  --size 600, all files in one process, quality 90
 #   convert        -resize 600x600 -quality 90, one process per photo
 # Two sets of 100 photographic-looking JPEGs (quality 92, 4:2:0) are made once and kept.
+# Beside it, the template catalogue of the main window's start: 500 installed templates (400x300
+# previews), ours (scan, order, categories, previews) against vipsthumbnail making the same 500
+# previews at 190x140 in one process. Goal: ours under 1 s.
 # Usage: bench/run-generation-bench.sh [build folder] [work folder] [runs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -114,3 +117,31 @@ echo
 echo "medians of $runs interleaved runs (convert: one run) on $(nproc) cores; lumora on one thread and with two"
 echo "workers, the peers with their default threading; peak RSS is the whole process. Goals: lumora (one"
 echo "thread) / vipsthumbnail <= 1.0x, peak RSS <= 60 MB; stretch: lumora with two workers <= 0.6x."
+
+# The catalogue of 500 templates.
+templates=$work/templates500
+if [ ! -f "$templates/.done" ]; then
+  rm -rf "$templates"
+  "$bench" make-templates "$templates" 500
+  touch "$templates/.done"
+fi
+: >"$tmp/cat_ours" && : >"$tmp/cat_rescan" && : >"$tmp/cat_vips"
+for ((r = 0; r < runs; r++)); do
+  cat "$templates"/*/*/preview.jpg >/dev/null
+  "$bench" catalogue "$templates" >"$tmp/cat_line"
+  sed -E 's/.* ms=([0-9.]+).*/\1/' "$tmp/cat_line" >>"$tmp/cat_ours"
+  sed -E 's/.*rescan_ms=([0-9.]+).*/\1/' "$tmp/cat_line" >>"$tmp/cat_rescan"
+  rm -rf "$out" && mkdir -p "$out"
+  /usr/bin/time -f "%e" -o "$tmp/time" "$vips" --size 190x140! -o "$out/%s.jpg" "$templates"/*/*/preview.jpg >/dev/null 2>&1
+  awk '{ printf "%.1f\n", $1 * 1000 }' "$tmp/time" >>"$tmp/cat_vips"
+done
+cat_ours=$(sort -g "$tmp/cat_ours" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+cat_rescan=$(sort -g "$tmp/cat_rescan" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+cat_vips=$(sort -g "$tmp/cat_vips" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+echo
+printf '%-22s %12s %14s %22s\n' "catalogue" "ms" "rescan ms" "lumora / vipsthumbnail"
+printf '%-22s %12s %14s %22s\n' "500 templates" "$cat_ours" "$cat_rescan" \
+  "$(awk -v a="$cat_ours" -v b="$cat_vips" 'BEGIN { printf "%.2fx", a / b }')"
+printf '%-22s %12s\n' "vipsthumbnail 190x140" "$cat_vips"
+echo "medians of $runs runs; lumora's figure is the whole catalogue (scan, order, categories, previews) in"
+echo "its process, the peer's the 500 previews alone with its start. Goal: lumora under 1000 ms."

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/files.h"
+#include "base/memory.h"
 #include "imaging/image_decoders.h"
 
 namespace lumora {
@@ -17,9 +18,37 @@ ImageFormat DetectImageFormat(const void* data, size_t size) {
   return ImageFormat::Unknown;
 }
 
+namespace {
+
+// The most bytes per pixel a decoder holds at once. libjpeg streams rows of a baseline picture,
+// but keeps every coefficient of a progressive one (two bytes per sample, three full-size
+// components at most); stb holds the whole picture, and for a 16-bit PNG with alpha its raw rows
+// (eight bytes a pixel) beside the converted ones.
+constexpr uint64_t kJpegBytesPerPixel = 6;
+constexpr uint64_t kStbBytesPerPixel = 12;
+
+// Half of what the process can hold goes to one decode; the rest stays for the program.
+uint64_t PixelsThatFit(uint64_t bytesPerPixel) { return ProcessMemoryLimit() / 2 / bytesPerPixel; }
+
+}  // namespace
+
+uint64_t DecoderPixelCap(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::Jpeg: return PixelsThatFit(kJpegBytesPerPixel);
+    case ImageFormat::Png:
+    case ImageFormat::Bmp:
+    case ImageFormat::Gif: return PixelsThatFit(kStbBytesPerPixel);
+    case ImageFormat::Unknown: break;
+  }
+  return 0;
+}
+
 bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels) {
   const auto* p = static_cast<const uint8_t*>(data);
-  switch (DetectImageFormat(data, size)) {
+  const ImageFormat format = DetectImageFormat(data, size);
+  const uint64_t fits = DecoderPixelCap(format);
+  if (maxPixels == kDecoderPixelCap || maxPixels > fits) maxPixels = fits;
+  switch (format) {
     case ImageFormat::Jpeg: return detail::DecodeJpegRows(p, size, sink, maxPixels);
     case ImageFormat::Png:
     case ImageFormat::Bmp:

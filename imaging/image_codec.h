@@ -20,15 +20,29 @@ ImageFormat DetectImageFormat(const void* data, size_t size);
 class ImageRowSink {
  public:
   virtual ~ImageRowSink() = default;
+  // Asked once, before Begin, by a decoder that can decode at a reduced size (JPEG's DCT scaling):
+  // the divisor, 1, 2, 4 or 8, the sink takes for a width × height picture. Begin then gets the
+  // reduced size (each side divided and rounded up). Other decoders deliver the full size.
+  virtual int ReducedScale(int width, int height) { return 1; }
   // Once, before the first row; false refuses the picture and the decode fails.
   virtual bool Begin(int width, int height, int channels) = 0;
   // Row y (width × channels bytes), valid only during the call.
   virtual void Row(int y, const uint8_t* pixels) = 0;
 };
 
+// No cap of the caller's: only what the format's decoder can hold in this process (see
+// DecoderPixelCap).
+inline constexpr uint64_t kDecoderPixelCap = 0;
+// The most pixels the decoder of format may take on in this process: what its buffers for such a
+// picture need must fit in half of ProcessMemoryLimit(). JPEG rows are streamed, so its cap is
+// far above a whole-picture decoder's (a 12000 × 9000 camera photo passes even a 32-bit process).
+uint64_t DecoderPixelCap(ImageFormat format);
+
 // Decodes into sink. False when the data is no picture we read, is damaged or truncated, exceeds
-// maxPixels, or the sink refused it; rows already delivered must then be thrown away.
-bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels = kMaxImagePixels);
+// maxPixels or the decoder's own cap, or the sink refused it; rows already delivered must then be
+// thrown away. The sink decides what it keeps, so a shrinking sink can take pictures whose whole
+// frame would not fit.
+bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels = kDecoderPixelCap);
 // Decodes into out, reusing its storage; out is empty after a failure.
 bool DecodeImage(const void* data, size_t size, Image& out, uint64_t maxPixels = kMaxImagePixels);
 std::optional<Image> DecodeImage(const void* data, size_t size, uint64_t maxPixels = kMaxImagePixels);

@@ -91,6 +91,11 @@ bool Decode(Decoder& d, const uint8_t* data, size_t size, ImageRowSink& sink, ui
     jpeg_destroy_decompress(cinfo);
     return false;
   }
+  if (int scale = sink.ReducedScale(static_cast<int>(cinfo->image_width), static_cast<int>(cinfo->image_height));
+      scale == 2 || scale == 4 || scale == 8) {
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(scale);
+  }
   bool cmyk = false;
   int channels = 3;
   switch (cinfo->jpeg_color_space) {

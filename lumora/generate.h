@@ -19,6 +19,8 @@ enum class GenerateStatus {
   NoPhotosFound,        // no file of the photo folder is named like a photo
   NoPhotoReadable,      // photos were found but none could be converted
   PageCopyFailed,       // the page for this screen could not be copied
+  PhotoWriteFailed,     // a converted photo or "list.xml" could not be written (a full disk)
+  SwapFailed,           // the finished folder could not be put in the target's place
 };
 
 struct UserMessage {
@@ -27,6 +29,9 @@ struct UserMessage {
 };
 // The message box the front end shows for a result (information icon in every case).
 UserMessage MessageFor(GenerateStatus status);
+
+// The success box of the desktop command: its text, with a second line when photos were skipped.
+std::string DesktopDoneText(int unreadable);
 
 // The front end's progress bar.
 struct GenerateProgress {
@@ -38,15 +43,21 @@ struct GenerateProgress {
 // Screens wider than this get the template's second page variant.
 inline constexpr int kWideScreenWidth = 1024;
 
-// Deletes targetFolder and rebuilds it: the template, then the shared folder's content over it,
+// The folders beside the target: the one being built, and the previous one while it is swapped out.
+inline constexpr char kBuildingSuffix[] = ".new";
+inline constexpr char kPreviousSuffix[] = ".old";
+
+// Rebuilds targetFolder from scratch: the template, then the shared folder's content over it,
 // up to 100 converted photos ("0.jpg" onwards, unreadable ones skipped), "list.xml", and the page
 // variant for fullScreenWidth copied to "<tick as %08X>.html", whose full path goes to pagePath.
-// photos, when given, receives the list written to "list.xml". workers > 1 converts whole photos
-// on that many threads while the calling thread waits and writes them; names, skipping and
-// progress steps stay exactly those of one thread (see ConvertPhotos).
+// The folder is built beside the target and replaces it only when complete: after a failure the
+// previous target is as it was. photos, when given, receives the list written to "list.xml";
+// unreadable the number of photos left out because they could not be read. workers > 1 converts
+// whole photos on that many threads while the calling thread waits and writes them; names,
+// skipping and progress steps stay exactly those of one thread (see ConvertPhotos).
 GenerateStatus Generate(const std::string& photoFolder, const std::string& sharedFolder,
                         const std::string& targetFolder, const TemplateInfo& tpl, std::string& pagePath,
                         int fullScreenWidth, const GenerateProgress& progress = {},
-                        std::vector<PhotoEntry>* photos = nullptr, unsigned workers = 1);
+                        std::vector<PhotoEntry>* photos = nullptr, unsigned workers = 1, int* unreadable = nullptr);
 
 }  // namespace lumora

@@ -1,5 +1,6 @@
 #include "lumora/install_paths.h"
 
+#include "base/profile.h"
 #include "base/protocol.h"
 
 namespace lumora {
@@ -16,6 +17,11 @@ InstallPaths InstallPaths::For(const std::string& installFolder) {
   p.settings = installFolder + kSettingsFile;
   p.hostSettings = installFolder + kHostSettingsFile;
   return p;
+}
+
+bool WritePhotoFolder(const std::string& settingsFile, const std::string& folder) {
+  if (!profile::FitsAnsi(folder) && !profile::MakeUnicode(settingsFile)) return false;
+  return profile::WriteString(settingsFile, kSettingsSection, kSettingsPhotoFolderKey, folder);
 }
 
 int CentredOrigin(int fullScreenExtent, int windowExtent) {

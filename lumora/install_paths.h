@@ -28,6 +28,12 @@ struct InstallPaths {
   static InstallPaths For(const std::string& installFolder);
 };
 
+// Writes the photo folder to "Wallpaper.ini". A folder the ANSI code page cannot hold (Hangul or
+// emoji on a Chinese system) would come back as '?' at the next start: the file is turned into
+// UTF-16 with a byte-order mark first, which the profile functions read and keep. An ANSI file
+// stays ANSI for every other folder. False when the file cannot be written.
+bool WritePhotoFolder(const std::string& settingsFile, const std::string& folder);
+
 // The main window's place: centred in the full-screen area, never above or left of (0, 0).
 int CentredOrigin(int fullScreenExtent, int windowExtent);
 

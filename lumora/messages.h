@@ -13,5 +13,9 @@ inline constexpr char kFolderCreateFailed[] = "生成目录文件夹失败";
 inline constexpr char kFileCopyFailed[] = "拷贝文件失败";
 inline constexpr char kPhotoFolderIsTarget[] = "照片文件夹不能是生成的文件夹，请重新选择";
 inline constexpr char kDesktopDone[] = "桌面已设置成功，请查看！";
+// The success box's second line when photos were left out; %d is their number.
+inline constexpr char kPhotosSkipped[] = "有 %d 张图片无法读取，已跳过。";
+// The desktop host's settings file could not be written: the host would start without photos.
+inline constexpr char kSettingsWriteFailed[] = "保存设置文件失败，请检查安装文件夹是否可以写入";
 
 }  // namespace lumora::messages

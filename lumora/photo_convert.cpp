@@ -1,8 +1,7 @@
 #include "lumora/photo_convert.h"
 
-#include <cstdio>
 #include <cstring>
-#include <new>
+#include <exception>
 
 #include "base/files.h"
 #include "imaging/image_codec.h"
@@ -20,26 +19,6 @@ PhotoSize PhotoOutputSize(int w, int h) {
 }
 
 namespace {
-
-// Reads the whole file into buf in one go, reusing buf's storage from the last photo.
-bool ReadFileInto(const std::string& path, std::string& buf) {
-  FILE* f = files::Open(path, "rb");
-  if (!f) return false;
-  bool ok = false;
-  if (fseek(f, 0, SEEK_END) == 0) {
-    long size = ftell(f);
-    if (size >= 0 && fseek(f, 0, SEEK_SET) == 0) {
-      try {
-        buf.resize(static_cast<size_t>(size));
-        ok = fread(&buf[0], 1, buf.size(), f) == buf.size();
-      } catch (const std::bad_alloc&) {
-        ok = false;
-      }
-    }
-  }
-  fclose(f);
-  return ok;
-}
 
 // Takes decoded rows: straight into the output when the size stays, through the area
 // resampler when it shrinks.
@@ -68,24 +47,17 @@ class ShrinkSink : public ImageRowSink {
 }  // namespace
 
 std::optional<PhotoSize> PhotoConverter::Encode(const std::string& src, std::string& jpeg) {
-  if (!ReadFileInto(src, file_)) return std::nullopt;
-  ShrinkSink sink(out_, resampler_);
-  if (!DecodeImageRows(file_.data(), file_.size(), sink)) return std::nullopt;
-  if (!EncodeJpeg(out_, kPhotoJpegQuality, jpeg)) return std::nullopt;
-  return PhotoSize{out_.width(), out_.height()};
-}
-
-bool WriteJpegFile(const std::string& path, const std::string& jpeg) {
-  FILE* f = files::Open(path, "wb");
-  if (!f) return false;
-  bool ok = fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
-  return fclose(f) == 0 && ok;
-}
-
-std::optional<PhotoSize> PhotoConverter::Convert(const std::string& src, const std::string& dst) {
-  auto size = Encode(src, jpeg_);
-  if (!size || !WriteJpegFile(dst, jpeg_)) return std::nullopt;
-  return size;
+  // Anything thrown for one photo (a buffer that cannot be had for a strange size) makes it
+  // unreadable; the others go on, on whichever thread this runs.
+  try {
+    if (!files::ReadAll(src, file_)) return std::nullopt;  // reuses the last photo's storage
+    ShrinkSink sink(out_, resampler_);
+    if (!DecodeImageRows(file_.data(), file_.size(), sink)) return std::nullopt;
+    if (!EncodeJpeg(out_, kPhotoJpegQuality, jpeg)) return std::nullopt;
+    return PhotoSize{out_.width(), out_.height()};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace lumora

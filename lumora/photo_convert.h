@@ -23,18 +23,14 @@ struct PhotoSize {
 // 599 × 449. Never less than one pixel.
 PhotoSize PhotoOutputSize(int w, int h);
 
-bool WriteJpegFile(const std::string& path, const std::string& jpeg);
-
 class PhotoConverter {
  public:
-  // Reads src (format from its content), writes the JPEG to dst and returns its size; nothing
-  // when the photo cannot be read or the JPEG cannot be written.
-  std::optional<PhotoSize> Convert(const std::string& src, const std::string& dst);
-  // The same without the file: the JPEG's bytes go to jpeg.
+  // Reads src (format from its content) and puts the JPEG's bytes into jpeg; its size, or nothing
+  // when the photo cannot be read (an exception included).
   std::optional<PhotoSize> Encode(const std::string& src, std::string& jpeg);
 
  private:
-  std::string file_, jpeg_;
+  std::string file_;
   Image out_;
   AreaResampler resampler_;
 };

@@ -1,6 +1,7 @@
 #include "lumora/templates.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/ansi.h"
 #include "base/files.h"
@@ -43,8 +44,9 @@ std::optional<TemplateInfo> ReadTemplateInfo(const std::string& folder) {
 
 static void Scan(const std::string& folder, std::vector<TemplateInfo>& out) {
   if (auto t = ReadTemplateInfo(folder)) out.push_back(std::move(*t));
+  // A link to a folder is not followed: one pointing back up would make the scan endless.
   for (const files::Entry& e : files::List(folder))
-    if (e.isFolder) Scan(JoinPath(folder, e.name), out);
+    if (e.isFolder && !e.isLink) Scan(JoinPath(folder, e.name), out);
 }
 
 std::vector<TemplateInfo> ScanTemplates(const std::string& folder) {
@@ -78,11 +80,53 @@ void MergeCategories(const std::vector<TemplateInfo>& templates, std::vector<std
       if (std::find(categories.begin(), categories.end(), c) == categories.end()) categories.push_back(c);
 }
 
+namespace {
+
+// Samples the decoded rows straight into the 190 × 140 preview: each preview pixel takes the
+// picture's pixel under its centre. JPEG previews are decoded at the smallest DCT scale that still
+// gives at least the preview's size, a fraction of the full decode's work.
+class PreviewSink : public ImageRowSink {
+ public:
+  explicit PreviewSink(Image& out) : out_(out) {}
+  int ReducedScale(int width, int height) override {
+    int scale = 8;
+    while (scale > 1 && ((width + scale - 1) / scale < kPreviewWidth || (height + scale - 1) / scale < kPreviewHeight))
+      scale /= 2;
+    return scale;
+  }
+  bool Begin(int width, int height, int channels) override {
+    if (!out_.Reset(kPreviewWidth, kPreviewHeight, channels)) return false;
+    height_ = height;
+    channels_ = channels;
+    column_.resize(kPreviewWidth);
+    for (int j = 0; j < kPreviewWidth; ++j)
+      column_[j] = static_cast<size_t>((2 * int64_t{j} + 1) * width / (2 * int64_t{kPreviewWidth})) * channels;
+    next_ = 0;
+    return true;
+  }
+  void Row(int y, const uint8_t* pixels) override {
+    for (; next_ < kPreviewHeight && SourceRow(next_) == y; ++next_) {
+      uint8_t* dst = out_.Row(next_);
+      for (int j = 0; j < kPreviewWidth; ++j, dst += channels_) std::memcpy(dst, pixels + column_[j], channels_);
+    }
+  }
+
+ private:
+  int SourceRow(int i) const { return static_cast<int>((2 * int64_t{i} + 1) * height_ / (2 * int64_t{kPreviewHeight})); }
+
+  Image& out_;
+  int height_ = 0, channels_ = 3, next_ = 0;
+  std::vector<size_t> column_;
+};
+
+}  // namespace
+
 std::optional<Image> LoadPreview(const TemplateInfo& t) {
-  auto img = LoadImageFile(JoinPath(t.folder, t.preview));
-  if (!img) return std::nullopt;
-  Image preview = img->ResampleNearest(kPreviewWidth, kPreviewHeight);
-  if (preview.Empty()) return std::nullopt;
+  std::string data;
+  if (!files::ReadAll(JoinPath(t.folder, t.preview), data)) return std::nullopt;
+  Image preview;
+  PreviewSink sink(preview);
+  if (!DecodeImageRows(data.data(), data.size(), sink)) return std::nullopt;
   preview.ToRgb();
   return preview;
 }
@@ -93,9 +137,19 @@ void Catalogue::Rescan(const std::string& templateRoot, const AddPreview& addPre
   SortById(templates);
   MergeCategories(templates, categories);
   for (TemplateInfo& t : templates) {
+    t.visible = true;
+    // A preview is decoded once per start: a rescan after a template update reuses the image of
+    // every preview file that is still the same.
+    const std::string file = JoinPath(t.folder, t.preview);
+    const PreviewKey key{file, files::LastWriteTime(file)};
+    auto known = previewIndex.find(key);
+    if (known != previewIndex.end()) {
+      t.imageIndex = known->second;
+      continue;
+    }
     auto preview = LoadPreview(t);
     t.imageIndex = addPreview ? addPreview(preview ? &*preview : nullptr) : -1;
-    t.visible = true;
+    previewIndex[key] = t.imageIndex;
   }
 }
 

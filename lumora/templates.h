@@ -3,6 +3,7 @@
 // the catalogue with its categories, the category buttons and the list's filter decisions.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ std::optional<TemplateInfo> ReadTemplateInfo(const std::string& folder);
 // The "Category" value split at commas, items trimmed, empty ones dropped.
 std::vector<std::string> SplitCategories(const std::string& value);
 // Every template at or below folder, in scan order (a folder before its subfolders, subfolders in
-// the platform's listing order); template folders are searched further too.
+// the platform's listing order); template folders are searched further too. Links to folders
+// (symbolic links, junctions) are not followed.
 std::vector<TemplateInfo> ScanTemplates(const std::string& folder);
 // Drops every record for which another folder has the same ID and an equal or higher version:
 // the highest version survives, and of equal ones the last found.
@@ -46,18 +48,23 @@ void MergeCategories(const std::vector<TemplateInfo>& templates, std::vector<std
 // Preview pictures are shown at this size, scaled without keeping the aspect ratio.
 inline constexpr int kPreviewWidth = 190;
 inline constexpr int kPreviewHeight = 140;
-// The template's preview at 190 × 140, 24-bit, nearest pixel; nothing when it cannot be read.
+// The template's preview at 190 × 140, 24-bit, nearest pixel (a JPEG sampled from its reduced-size
+// decode); nothing when it cannot be read.
 std::optional<Image> LoadPreview(const TemplateInfo& t);
 
 // The catalogue the main window holds. The category list only ever grows: a rescan adds names.
 struct Catalogue {
   std::vector<TemplateInfo> templates;
   std::vector<std::string> categories;
+  // The image index each preview file (path and last-write time) got at its first decode.
+  using PreviewKey = std::pair<std::string, int64_t>;
+  std::map<PreviewKey, int32_t> previewIndex;
 
   // Receives each template's preview (nullptr when it could not be read) and returns the image
   // index the template gets.
   using AddPreview = std::function<int32_t(const Image* preview)>;
-  // Scans templateRoot afresh: scan, duplicates, sort, categories, previews; all visible.
+  // Scans templateRoot afresh: scan, duplicates, sort, categories, previews; all visible. Previews
+  // decoded by an earlier scan are not decoded again: their image index is reused.
   void Rescan(const std::string& templateRoot, const AddPreview& addPreview);
   // Every template visible.
   void ShowAll();

@@ -24,9 +24,11 @@ std::vector<Entry> List(const std::string& folder) {
   while (dirent* d = readdir(dir)) {
     std::string name = d->d_name;
     if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (stat((native + "/" + name).c_str(), &st) != 0) continue;
-    out.push_back({name, S_ISDIR(st.st_mode), S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size)});
+    struct stat st {}, lst {};
+    const std::string full = native + "/" + name;
+    if (stat(full.c_str(), &st) != 0) continue;
+    bool link = lstat(full.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    out.push_back({name, S_ISDIR(st.st_mode), S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size), link});
   }
   closedir(dir);
   std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return NameLess(a.name, b.name); });
@@ -83,7 +85,8 @@ bool CopyTree(const std::string& src, const std::string& dst) {
   if (IsFolder(src)) {
     if (!CreateFolders(dst)) return false;
     bool ok = true;
-    for (const Entry& e : List(src)) ok = CopyTree(JoinPath(src, e.name), JoinPath(dst, e.name)) && ok;
+    for (const Entry& e : List(src))
+      if (!(e.isFolder && e.isLink)) ok = CopyTree(JoinPath(src, e.name), JoinPath(dst, e.name)) && ok;
     return ok;
   }
   if (!IsFile(src)) return false;

@@ -1,6 +1,7 @@
 // POSIX stand-in of the private-profile functions, following what the platform does: names match
 // without regard to case, values are trimmed and lose one pair of surrounding quotes, a write keeps
-// every other line as it was and uses CRLF line ends; the file is ANSI (GBK) on disk.
+// every other line as it was and uses CRLF line ends; the file is ANSI (GBK) on disk, or UTF-16
+// with a byte-order mark, a form a write keeps.
 #include "base/profile.h"
 
 #include <vector>
@@ -26,6 +27,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
   }
   return lines;
 }
+
+bool IsUnicode(const std::string& raw) { return raw.compare(0, 2, kUtf16LeBom) == 0; }
+
+// The file's text as UTF-8, from either form.
+std::string Decode(const std::string& raw) { return IsUnicode(raw) ? Utf16LeFileToUtf8(raw) : FromAnsi(raw); }
 
 bool IsSectionLine(const std::string& line, std::string* name) {
   std::string t = Trim(line);
@@ -57,7 +63,7 @@ bool Lookup(const std::string& file, const std::string& section, const std::stri
   std::string raw;
   if (!files::ReadAll(file, raw)) return false;
   bool inSection = false;
-  for (const std::string& line : SplitLines(FromAnsi(raw))) {
+  for (const std::string& line : SplitLines(Decode(raw))) {
     std::string name, k, v;
     if (IsSectionLine(line, &name)) {
       inSection = EqualsNoCase(name, Trim(section));
@@ -114,7 +120,7 @@ bool WriteString(const std::string& file, const std::string& section, const std:
                  const std::string& value) {
   std::string raw;
   files::ReadAll(file, raw);
-  std::vector<std::string> lines = SplitLines(FromAnsi(raw));
+  std::vector<std::string> lines = SplitLines(Decode(raw));
   std::string entry = Trim(key) + "=" + value;
   bool inSection = false;
   long sectionEnd = -1;  // index after the last key line of the matching section
@@ -141,7 +147,7 @@ bool WriteString(const std::string& file, const std::string& section, const std:
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  return files::WriteAll(file, ToAnsi(text));
+  return files::WriteAll(file, IsUnicode(raw) ? Utf8ToUtf16LeFile(text) : ToAnsi(text));
 }
 
 }  // namespace lumora::profile

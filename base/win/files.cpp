@@ -22,8 +22,9 @@ std::vector<Entry> List(const std::string& folder) {
     std::string name = U8(fd.cFileName);
     if (name == "." || name == "..") continue;
     bool dir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    bool link = (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     uint64_t size = dir ? 0 : (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-    out.push_back({name, dir, size});
+    out.push_back({name, dir, size, link});
   } while (FindNextFileW(h, &fd));
   FindClose(h);
   return out;
@@ -79,12 +80,27 @@ bool DeleteTree(const std::string& path) {
   return !Exists(path);
 }
 
+// The folder's children without links to folders, or nothing when such a link sits anywhere below:
+// the shell's copy follows links, so a tree with one is copied by our own walk instead.
+static bool ChildrenWithoutLinks(const std::string& folder, std::vector<std::string>& children) {
+  for (const Entry& e : List(folder)) {
+    if (e.isFolder && e.isLink) return false;
+    std::vector<std::string> below;
+    if (e.isFolder && !ChildrenWithoutLinks(JoinPath(folder, e.name), below)) return false;
+    children.push_back(JoinPath(folder, e.name));
+  }
+  return true;
+}
+
 bool CopyTree(const std::string& src, const std::string& dst) {
   if (IsFolder(src)) {
     if (!CreateFolders(dst)) return false;
     std::vector<std::string> children;
-    for (const Entry& e : List(src)) children.push_back(JoinPath(src, e.name));
-    return children.empty() || ShellOp(FO_COPY, children, &dst);
+    if (ChildrenWithoutLinks(src, children)) return children.empty() || ShellOp(FO_COPY, children, &dst);
+    bool ok = true;
+    for (const Entry& e : List(src))
+      if (!(e.isFolder && e.isLink)) ok = CopyTree(JoinPath(src, e.name), JoinPath(dst, e.name)) && ok;
+    return ok;
   }
   if (!IsFile(src)) return false;
   if (!ParentOf(dst).empty() && !CreateFolders(ParentOf(dst))) return false;

@@ -42,8 +42,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       // Painted now, picture included: the preparation that follows pumps no messages.
       RedrawWindow(splash.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
+    // The splash stays two seconds; the preparation runs within them, so that even hundreds of
+    // templates do not keep the user waiting longer.
+    constexpr DWORD kSplashMs = 2000;
+    const DWORD shown = GetTickCount();
     main.Prepare();
-    Sleep(2000);
+    const DWORD spent = GetTickCount() - shown;
+    if (spent < kSplashMs) Sleep(kSplashMs - spent);
   }
   main.DoModal();
   ReleaseMutex(mutex.get());

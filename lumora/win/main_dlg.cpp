@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #include "packages/identity.h"
@@ -29,15 +30,29 @@ constexpr COLORREF kDownloadKey = RGB(69, 133, 169);
 constexpr COLORREF kGlyphKey = RGB(0, 0, 0);
 constexpr wchar_t kTitle[] = L"Lumora--个性化桌面.屏保软件";
 constexpr char kDefaultHomePage[] = "http://lumora.example.com/";
+// Posted by the generation's thread: wParam a kProgress* kind, lParam the range for kProgressStart.
+constexpr UINT kMsgGenerateProgress = WM_APP + 1;
+constexpr WPARAM kProgressStart = 0, kProgressStep = 1, kProgressFinish = 2;
 
-// Runs a program with the hidden show command; the caller does not wait for it.
+// The system's rundll32, by its full path: started by bare name it would be searched for in the
+// program's folder and the current folder first, where anyone could have put one.
+std::wstring SystemRundll32() {
+  wchar_t dir[MAX_PATH] = L"";
+  UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  return std::wstring(dir, n) + L"\\rundll32.exe";
+}
+
+// Runs a program, given by its full path, with the hidden show command; the caller does not wait
+// for it.
 void StartHidden(const std::wstring& application, std::wstring commandLine) {
+  if (application.empty()) return;  // never left to the search path
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION pi{};
-  if (CreateProcessW(application.empty() ? nullptr : application.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+  if (CreateProcessW(application.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
                      nullptr, nullptr, &si, &pi)) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -237,6 +252,15 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result
         return true;
       }
       return false;
+    case WM_SETCURSOR:
+      if (!m_busy) return false;
+      SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      result = TRUE;
+      return true;
+    case kMsgGenerateProgress:
+      OnGenerateProgress(wParam, lParam);
+      result = 0;
+      return true;
     case WM_QUERYDRAGICON:
       result = reinterpret_cast<LRESULT>(m_icon);
       return true;
@@ -262,7 +286,61 @@ void CMainDlg::OnChooseFolder() {
   if (dlg.DoModal() == IDOK) m_folderLabel.SetText(dlg.GetFolderPath());
 }
 
-bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath) {
+void CMainDlg::RunKeepingWindowAlive(const std::function<void()>& work) {
+  UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!done) {
+    work();
+    return;
+  }
+  EnableWindow(m_hWnd, FALSE);  // no input until the end; painting and messages go on
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      work();
+      SetEvent(done.get());
+    });
+  } catch (const std::system_error&) {
+    work();
+    SetEvent(done.get());
+  }
+  HANDLE wait = done.get();
+  bool quit = false;
+  WPARAM quitCode = 0;
+  while (MsgWaitForMultipleObjects(1, &wait, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quitCode = msg.wParam;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  if (worker.joinable()) worker.join();
+  MSG msg;  // the last steps, posted just before the end
+  while (PeekMessageW(&msg, m_hWnd, kMsgGenerateProgress, kMsgGenerateProgress, PM_REMOVE)) DispatchMessageW(&msg);
+  EnableWindow(m_hWnd, TRUE);
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}
+
+void CMainDlg::OnGenerateProgress(WPARAM kind, LPARAM value) {
+  HWND bar = m_progress.GetSafeHwnd();
+  switch (kind) {
+    case kProgressStart:
+      m_progress.SetRange(0, static_cast<int>(value));
+      m_progress.SetStep(1);
+      m_progress.SetPos(0);
+      ShowWindow(bar, SW_SHOW);
+      UpdateWindow(bar);
+      break;
+    case kProgressStep: m_progress.StepIt(); break;
+    case kProgressFinish: ShowWindow(bar, SW_HIDE); break;
+  }
+}
+
+bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath, int* unreadable) {
   if (PhotoFolder().empty()) {
     MessageFromTable(IDS_CHOOSE_FOLDER, IDS_HINT);
     return false;
@@ -274,20 +352,20 @@ bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath) {
     return false;
   }
   TemplateInfo tpl = *chosen;  // the generation works on a copy
+  // The generation runs on a thread of its own and reports its progress by posted messages.
+  HWND hwnd = m_hWnd;
   GenerateProgress progress;
-  progress.start = [this](int range) {
-    m_progress.SetRange(0, range);
-    m_progress.SetStep(1);
-    m_progress.SetPos(0);
-    ShowWindow(m_progress.GetSafeHwnd(), SW_SHOW);
-    UpdateWindow(m_progress.GetSafeHwnd());
-  };
-  progress.step = [this] { m_progress.StepIt(); };
-  progress.finish = [this] { ShowWindow(m_progress.GetSafeHwnd(), SW_HIDE); };
-  // One converting worker per core; this thread writes the photos in order and steps the bar.
+  progress.start = [hwnd](int range) { PostMessageW(hwnd, kMsgGenerateProgress, kProgressStart, range); };
+  progress.step = [hwnd] { PostMessageW(hwnd, kMsgGenerateProgress, kProgressStep, 0); };
+  progress.finish = [hwnd] { PostMessageW(hwnd, kMsgGenerateProgress, kProgressFinish, 0); };
+  // One converting worker per core; the generation's thread writes the photos in order.
   unsigned workers = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-  GenerateStatus status =
-      Generate(PhotoFolder(), m_paths.share, target, tpl, pagePath, m_fullScreenWidth, progress, nullptr, workers);
+  const std::string photoFolder = PhotoFolder();
+  GenerateStatus status = GenerateStatus::Ok;
+  RunKeepingWindowAlive([&] {
+    status = Generate(photoFolder, m_paths.share, target, tpl, pagePath, m_fullScreenWidth, progress, nullptr, workers,
+                      unreadable);
+  });
   if (status != GenerateStatus::Ok) {
     UserMessage m = MessageFor(status);
     if (m.text) Message(m.text, m.caption);
@@ -297,26 +375,38 @@ bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath) {
 }
 
 void CMainDlg::OnSetDesktop() {
+  if (m_busy) return;  // a second press queued while the first runs
+  m_busy = true;
   WaitCursor wait;
   std::string page;
-  if (!GenerateInto(m_paths.wallpaper, page)) return;
-  profile::WriteString(m_paths.settings, kSettingsSection, kSettingsPhotoFolderKey, PhotoFolder());
-  profile::WriteString(m_paths.hostSettings, kHostSettingsSection, kHostPhotoKey, "1");
-  // A host that already runs is told to reload by the new host process itself.
-  StartHidden(W(m_paths.host), L"\"" + W(m_paths.host) + L"\"");
-  Message(messages::kDesktopDone, messages::kCaptionHint);
-  ShowDesktop();
-  RegisterHostAutostart(m_paths.host);
+  int unreadable = 0;
+  if (GenerateInto(m_paths.wallpaper, page, &unreadable)) {
+    WritePhotoFolder(m_paths.settings, PhotoFolder());
+    // Without "Photo" = "1" the host would start with the photo show off: that is no success.
+    if (!profile::WriteString(m_paths.hostSettings, kHostSettingsSection, kHostPhotoKey, "1")) {
+      Message(messages::kSettingsWriteFailed, messages::kCaptionError);
+    } else {
+      // A host that already runs is told to reload by the new host process itself.
+      StartHidden(W(m_paths.host), L"\"" + W(m_paths.host) + L"\"");
+      Message(DesktopDoneText(unreadable), messages::kCaptionHint);
+      ShowDesktop();
+      RegisterHostAutostart(m_paths.host);
+    }
+  }
+  m_busy = false;
 }
 
 void CMainDlg::OnSetScreensaver() {
+  if (m_busy) return;
+  m_busy = true;
   WaitCursor wait;
   std::string page;
-  if (!GenerateInto(m_paths.screensaver, page)) return;
-  if (!StoreScreensaverPage(m_hWnd, page)) return;
-  profile::WriteString(m_paths.settings, kSettingsSection, kSettingsPhotoFolderKey, PhotoFolder());
-  // The system takes the rest of the line as the path, so it stays unquoted even with blanks.
-  StartHidden(std::wstring(), W(std::string(protocol::kCmdInstallScreensaver) + m_paths.screensaverProgram));
+  if (GenerateInto(m_paths.screensaver, page) && StoreScreensaverPage(m_hWnd, page)) {
+    WritePhotoFolder(m_paths.settings, PhotoFolder());
+    // The system takes the rest of the line as the path, so it stays unquoted even with blanks.
+    StartHidden(SystemRundll32(), W(std::string(protocol::kCmdInstallScreensaver) + m_paths.screensaverProgram));
+  }
+  m_busy = false;
 }
 
 }  // namespace lumora::win

@@ -3,6 +3,7 @@
 // commands.
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,12 +51,17 @@ class CMainDlg : public CDialog {
   void OnSetScreensaver();
   // The steps both commands share: label and selection checks, then the generation into target.
   // False when the command stops (its message has been shown).
-  bool GenerateInto(const std::string& target, std::string& pagePath);
+  bool GenerateInto(const std::string& target, std::string& pagePath, int* unreadable = nullptr);
+  // Runs work on a thread of its own while this thread keeps the window painting and answering;
+  // the window takes no input until the work is done.
+  void RunKeepingWindowAlive(const std::function<void()>& work);
+  void OnGenerateProgress(WPARAM kind, LPARAM value);
   std::string PhotoFolder() const;
   void Message(const std::string& text, const std::string& caption);
   void MessageFromTable(UINT textId, UINT captionId);
 
   bool m_prepared = false;
+  bool m_busy = false;  // a generation command runs: another one that arrives meanwhile is ignored
   int m_fullScreenWidth = 0, m_fullScreenHeight = 0;
   ClientIdentity m_identity;  // sent with every request to the server
   InstallPaths m_paths;

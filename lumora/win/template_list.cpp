@@ -12,6 +12,8 @@ constexpr COLORREF kSelectedFrame = RGB(250, 163, 30);
 constexpr COLORREF kFrame = RGB(255, 255, 255);
 }  // namespace
 
+// The list view shares the image list (LVS_SHAREIMAGELISTS in the resource) and never destroys it;
+// it is destroyed here, once.
 CTemplateListCtrl::~CTemplateListCtrl() {
   if (m_images) ImageList_Destroy(m_images);
 }
@@ -34,7 +36,10 @@ void CTemplateListCtrl::Setup(COLORREF background) {
 }
 
 void CTemplateListCtrl::EnsureImageList() {
-  if (!m_images) m_images = ImageList_Create(kPreviewWidth, kPreviewHeight, ILC_COLOR32, 0, 1);
+  // Grown by many images at a time: growing by one copies the whole list at every preview, which
+  // made the start with hundreds of templates take many seconds.
+  constexpr int kGrowth = 64;
+  if (!m_images) m_images = ImageList_Create(kPreviewWidth, kPreviewHeight, ILC_COLOR32, 0, kGrowth);
 }
 
 int CTemplateListCtrl::AddPreview(const Image* preview) {

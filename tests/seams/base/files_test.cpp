@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/paths.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumora {
@@ -51,6 +52,22 @@ TEST(Files, CopyTreeCreatesThenMergesAndReplaces) {
   EXPECT_EQ(Read(dir / "tpl\\a.txt"), "template a") << "the source is untouched";
   ASSERT_TRUE(files::CopyTree(dir / "tpl\\a.txt", dir / "new\\deep\\a.txt")) << "missing parents are made";
   EXPECT_EQ(Read(dir / "new\\deep\\a.txt"), "template a");
+}
+
+TEST(Files, ListMarksFolderLinksAndCopyTreeLeavesThemOut) {
+  test::TempDir dir;
+  dir.Write("tpl\\a.txt", "a");
+  dir.Write("tpl\\img\\p.png", "png");
+  if (!test::MakeFolderLink(dir / "tpl\\img\\up", dir / "tpl") || !test::MakeFolderLink(dir / "tpl\\loop", dir.path()))
+    GTEST_SKIP() << "no folder links here";
+  auto entries = files::List(dir / "tpl");
+  auto loop = std::find_if(entries.begin(), entries.end(), [](const files::Entry& e) { return e.name == "loop"; });
+  ASSERT_NE(loop, entries.end()) << testing::PrintToString(Names(dir / "tpl"));
+  EXPECT_TRUE(loop->isFolder && loop->isLink);
+  EXPECT_FALSE(entries[0].isLink) << entries[0].name;
+  ASSERT_TRUE(files::CopyTree(dir / "tpl", dir / "out")) << "a link back up does not make the copy endless";
+  EXPECT_EQ(Names(dir / "out"), (std::vector<std::string>{"a.txt", "img"}));
+  EXPECT_EQ(Names(dir / "out\\img"), (std::vector<std::string>{"p.png"}));
 }
 
 TEST(Files, MoveMergesIntoAnExistingFolder) {

@@ -96,5 +96,27 @@ TEST(Profile, WritesCreateFileSectionAndKeyAndStoreGbk) {
   EXPECT_LT(other, wall) << "a new key goes into its own section";
 }
 
+TEST(Profile, AUnicodeFileKeepsWhatAnsiCannotHoldAndStaysUnicode) {
+  test::TempDir dir;
+  std::string ini = dir / "Wallpaper.ini";
+  const std::string hangul = "D:\\사진 😀";
+  EXPECT_TRUE(profile::FitsAnsi("C:\\照片\\家"));
+  EXPECT_FALSE(profile::FitsAnsi(hangul));
+  ASSERT_TRUE(profile::WriteString(ini, "Other", "Kept", "相册"));
+  ASSERT_TRUE(profile::MakeUnicode(ini));
+  ASSERT_TRUE(profile::MakeUnicode(ini)) << "a second call leaves the file alone";
+  ASSERT_TRUE(profile::WriteString(ini, "WallPaper", "ImagePath", hangul));
+  EXPECT_EQ(profile::ReadString(ini, "WallPaper", "ImagePath"), hangul);
+  EXPECT_EQ(profile::ReadString(ini, "Other", "Kept"), "相册") << "the ANSI content was carried over";
+  std::string raw;
+  ASSERT_TRUE(files::ReadAll(ini, raw));
+  EXPECT_EQ(raw.substr(0, 2), "\xFF\xFE") << "UTF-16 with its byte-order mark, kept by the write";
+
+  std::string fresh = dir / "missing.ini";
+  ASSERT_TRUE(profile::MakeUnicode(fresh));
+  ASSERT_TRUE(profile::WriteString(fresh, "WallPaper", "ImagePath", hangul));
+  EXPECT_EQ(profile::ReadString(fresh, "WallPaper", "ImagePath"), hangul);
+}
+
 }  // namespace
 }  // namespace lumora

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "base/clock.h"
@@ -13,6 +14,8 @@
 #include "lumora/generate.h"
 #include "lumora/messages.h"
 #include "lumora/photo_convert.h"
+#include "tests/support/folder_link.h"
+#include "tests/support/large_jpeg.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/picture_fixtures.h"
 
@@ -60,7 +63,7 @@ class Generation : public testing::Test {
     dir.Write("photos\\" + name, jpeg);
   }
   GenerateStatus Run(int screenWidth = 1024) {
-    return Generate(photos, dir / "Share", target, tpl, page, screenWidth, progress, &list);
+    return Generate(photos, dir / "Share", target, tpl, page, screenWidth, progress, &list, 1, &unreadable);
   }
 
   test::TempDir dir;
@@ -69,6 +72,7 @@ class Generation : public testing::Test {
   TemplateInfo tpl;
   std::string page;
   std::vector<PhotoEntry> list;
+  int unreadable = -1;
   uint32_t tick = 0x00ABCDEF;
   int range = -1, steps = 0, finished = 0;
   GenerateProgress progress{[this](int r) { range = r; }, [this] { ++steps; }, [this] { ++finished; }};
@@ -100,6 +104,29 @@ TEST_F(Generation, ConvertsPhotosSkippingUnreadableOnesAndWritesTheList) {
             "\t<pic file_url=\"2.jpg\" title=\"照片.jpg\" jpg_width=\"300\" jpg_height=\"500\" />\r\n"
             "</photo>");
   EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(unreadable, 1);
+  EXPECT_EQ(DesktopDoneText(unreadable), "桌面已设置成功，请查看！\n有 1 张图片无法读取，已跳过。");
+  EXPECT_EQ(DesktopDoneText(0), "桌面已设置成功，请查看！") << "no second line when nothing was skipped";
+}
+
+TEST_F(Generation, ACameraJpegOverAHundredMegapixelsIsConverted) {
+  dir.Write("photos\\big.jpg", test::LargeJpeg(12000, 9000));
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  EXPECT_EQ(unreadable, 0);
+  auto img = LoadImageFile(JoinPath(target, "0.jpg"));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width(), 600);
+  EXPECT_EQ(img->height(), 450);
+  EXPECT_GT(img->GetPixel(100, 200).r, 180) << "left half red";
+  EXPECT_GT(img->GetPixel(500, 200).b, 180) << "right half blue";
+}
+
+TEST_F(Generation, ALinkInsideTheTemplateIsNotFollowed) {
+  if (!test::MakeFolderLink(dir / "Template\\spring\\img\\up", dir / "Template"))
+    GTEST_SKIP() << "no folder links here";
+  Photo("a.jpg", 10, 10);
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  EXPECT_EQ(Names(JoinPath(target, "img")), (std::vector<std::string>{"a.png", "b.png"}));
 }
 
 TEST_F(Generation, WorkerThreadsGiveExactlyTheResultOfOneThread) {
@@ -156,28 +183,57 @@ TEST_F(Generation, EachRunStartsFromScratchWithANewPageName) {
   EXPECT_FALSE(files::Exists(JoinPath(target, "1.jpg")));
 }
 
-TEST_F(Generation, FailuresSayWhichStepStopped) {
-  // No photos at all: template and shared files are in place, nothing else.
-  dir.Write("photos\\readme.txt", "x");
-  EXPECT_EQ(Run(), GenerateStatus::NoPhotosFound);
-  EXPECT_EQ(Names(target), (std::vector<std::string>{"1024.htm", "1280.htm", "img", "main.swf", "template.info"}));
-  EXPECT_EQ(range, -1);
+// Every file of a folder, below it too, with its content.
+std::map<std::string, std::string> Snapshot(const std::string& folder, const std::string& prefix = "") {
+  std::map<std::string, std::string> out;
+  for (const files::Entry& e : files::List(folder)) {
+    std::string path = JoinPath(folder, e.name);
+    if (e.isFolder) {
+      for (auto& [k, v] : Snapshot(path, prefix + e.name + "\\")) out[k] = v;
+    } else {
+      out[prefix + e.name] = Read(path);
+    }
+  }
+  return out;
+}
 
-  // Photos that cannot be read: the progress bar was started and stays.
-  dir.Write("photos\\broken.jpg", "x");
-  EXPECT_EQ(Run(), GenerateStatus::NoPhotoReadable);
-  EXPECT_EQ(range, 1);
-  EXPECT_EQ(finished, 0);
-
-  Photo("ok.jpg", 8, 8);
-  tpl.page2 = "missing.htm";
-  EXPECT_EQ(Run(1280), GenerateStatus::PageCopyFailed);
-  EXPECT_TRUE(files::Exists(JoinPath(target, "list.xml")));
-
-  tpl.folder = dir / "Template\\gone";
-  EXPECT_EQ(Run(), GenerateStatus::TemplateCopyFailed);
+TEST_F(Generation, AFailedRunLeavesThePreviousFolderAsItWas) {
+  Photo("a.jpg", 10, 10);
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  const auto before = Snapshot(target);
+  ASSERT_TRUE(before.count("list.xml"));
 
   struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    GenerateStatus status;
+  } cases[] = {
+      {"the photo folder lost its photos", [&] {
+         files::DeleteTree(photos + "\\a.jpg");
+         dir.Write("photos\\readme.txt", "x");
+       }, GenerateStatus::NoPhotosFound},
+      {"no photo can be read", [&] { dir.Write("photos\\broken.jpg", "x"); }, GenerateStatus::NoPhotoReadable},
+      {"a photo cannot be written", [&] {
+         Photo("ok.jpg", 8, 8);
+         files::CreateFolders(tpl.folder + "\\0.jpg");  // the photo's name is taken by a folder
+       }, GenerateStatus::PhotoWriteFailed},
+      {"the page is missing", [&] {
+         files::DeleteTree(tpl.folder + "\\0.jpg");
+         tpl.page2 = "missing.htm";
+       }, GenerateStatus::PageCopyFailed},
+      {"the template is gone", [&] { tpl.folder = dir / "Template\\gone"; }, GenerateStatus::TemplateCopyFailed},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    range = -1;
+    EXPECT_EQ(Run(1280), c.status) << c.what;
+    EXPECT_EQ(Snapshot(target), before) << c.what;
+    EXPECT_FALSE(files::Exists(target + kBuildingSuffix)) << c.what;
+    EXPECT_FALSE(files::Exists(target + kPreviousSuffix)) << c.what;
+  }
+  EXPECT_EQ(finished, 1) << "the bar is hidden after the success only";
+
+  struct Message {
     GenerateStatus status;
     const char* text;
     const char* caption;
@@ -185,19 +241,29 @@ TEST_F(Generation, FailuresSayWhichStepStopped) {
       {GenerateStatus::PhotoFolderInTarget, messages::kPhotoFolderIsTarget, "提示"},
       {GenerateStatus::TemplateCopyFailed, "生成目录文件夹失败", "错误"},
       {GenerateStatus::ShareCopyFailed, "生成目录文件夹失败", "错误"},
+      {GenerateStatus::SwapFailed, "生成目录文件夹失败", "错误"},
       {GenerateStatus::NoPhotosFound, "在选定的文件夹中没有找到图片文件", "提示"},
       {GenerateStatus::NoPhotoReadable, "在选定的文件夹中没有找到图片文件", "提示"},
+      {GenerateStatus::PhotoWriteFailed, "拷贝文件失败", "错误"},
       {GenerateStatus::PageCopyFailed, "拷贝文件失败", "错误"},
   };
-  for (const Case& c : messages) {
-    EXPECT_STREQ(MessageFor(c.status).text, c.text);
-    EXPECT_STREQ(MessageFor(c.status).caption, c.caption);
+  for (const Message& m : messages) {
+    EXPECT_STREQ(MessageFor(m.status).text, m.text);
+    EXPECT_STREQ(MessageFor(m.status).caption, m.caption);
   }
   EXPECT_EQ(MessageFor(GenerateStatus::Ok).text, nullptr);
 }
 
+TEST_F(Generation, ALeftoverBesideTheTargetDoesNotMergeIntoTheNewFolder) {
+  Photo("a.jpg", 10, 10);
+  dir.Write("Wallpaper.new\\5.jpg", "old photo");
+  dir.Write("Wallpaper.new\\0000BEEF.html", "old page");
+  ASSERT_EQ(Run(), GenerateStatus::Ok);
+  EXPECT_EQ(Names(target), (std::vector<std::string>{"0.jpg", "00ABCDEF.html", "1024.htm", "1280.htm", "img",
+                                                     "list.xml", "main.swf", "template.info"}));
+}
+
 TEST_F(Generation, APhotoFolderInsideTheTargetIsRefusedBeforeAnythingIsDeleted) {
-  ASSERT_EQ(Run(), GenerateStatus::NoPhotosFound);  // creates the target
   dir.Write("Wallpaper\\Photos\\mine.jpg", "precious");
   // A link to the photos (on Windows also a short name, a substituted drive or a share) reaches
   // them under a path the text comparison cannot match; so does a trailing dot.

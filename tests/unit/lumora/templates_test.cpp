@@ -5,6 +5,9 @@
 #include "imaging/image_codec.h"
 #include "base/paths.h"
 #include "lumora/templates.h"
+#include "base/files.h"
+#include "tests/support/folder_link.h"
+#include "tests/support/large_jpeg.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/picture_fixtures.h"
 
@@ -86,6 +89,46 @@ TEST(Templates, ScanFindsNestedPackagesAndKeepsTheNewestOfEachId) {
   EXPECT_EQ(list[2].folder, dir / "d_later") << "equal versions: the one found later stays";
   EXPECT_EQ(list[3].folder, dir / "b_v5");
   EXPECT_EQ(list[3].version, 5);
+}
+
+TEST(Templates, ScanDoesNotFollowLinksBackUp) {
+  test::TempDir dir;
+  MakeTemplate(dir, "Template\\a", "ID=1\r\n");
+  MakeTemplate(dir, "Template\\b\\c", "ID=2\r\n");
+  if (!test::MakeFolderLink(dir / "Template\\a\\loop", dir / "Template") ||
+      !test::MakeFolderLink(dir / "Template\\b\\c\\up", dir / "Template\\b"))
+    GTEST_SKIP() << "no folder links here";
+  EXPECT_EQ(Ids(ScanTemplates(dir / "Template")), (std::vector<int>{1, 2}));
+}
+
+TEST(Templates, PreviewsComeFromAReducedDecodeAndOnlyOncePerStart) {
+  test::TempDir dir;
+  MakeTemplate(dir, "t\\a", "ID=1\r\n");
+  MakeTemplate(dir, "t\\big", "ID=2\r\n", {"1024.htm", "1280.htm"});
+  dir.Write("t\\big\\preview.jpg", test::LargeJpeg(4000, 3000));
+  Catalogue cat;
+  std::vector<Image> added;
+  auto add = [&](const Image* img) {
+    added.push_back(img ? *img : Image());
+    return static_cast<int>(added.size() - 1);
+  };
+  cat.Rescan(dir / "t", add);
+  ASSERT_EQ(added.size(), 2u);
+  const Image& big = added[cat.templates[0].imageIndex];
+  ASSERT_EQ(big.width(), kPreviewWidth);
+  ASSERT_EQ(big.height(), kPreviewHeight);
+  EXPECT_GT(big.GetPixel(40, 70).r, 180) << "left half red";
+  EXPECT_GT(big.GetPixel(150, 70).b, 180) << "right half blue";
+
+  MakeTemplate(dir, "t\\new", "ID=3\r\n");
+  cat.Rescan(dir / "t", add);
+  EXPECT_EQ(added.size(), 3u) << "only the new template's preview is decoded";
+  EXPECT_EQ(cat.templates[1].imageIndex, 0) << "the known previews keep their images";
+  EXPECT_EQ(cat.templates[2].imageIndex, 1);
+
+  ASSERT_TRUE(files::SetTimes(dir / "t\\a\\preview.jpg", 0, 1000, 1000));  // replaced by an update
+  cat.Rescan(dir / "t", add);
+  EXPECT_EQ(added.size(), 4u);
 }
 
 TEST(Templates, CatalogueBuildsCategoriesPreviewsAndFilters) {

@@ -13,6 +13,8 @@
 #include "base/protocol.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
+#include "tests/support/folder_link.h"
+#include "tests/support/large_jpeg.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wine/harness.h"
 #include "tests/wine/ui_driver.h"
@@ -54,6 +56,33 @@ class LumoraTest : public ::testing::Test {
       WriteJpeg(JoinPath(photos, name), w, h);
     dir.Write("照片 & 相册\\e broken.jpg", "not a picture");
   }
+
+  void TearDown() override {
+    if (!savedRundll.empty()) {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kWineOverrides, L"rundll32.exe");
+      files::DeleteTree(SystemRundll32());
+      files::DeleteTree(SystemRundll32() + ".args");
+      files::MoveTree(savedRundll, SystemRundll32());
+    }
+  }
+
+  static std::string SystemRundll32() {
+    wchar_t system[MAX_PATH] = L"";
+    GetSystemDirectoryW(system, MAX_PATH);
+    return JoinPath(U8(system), "rundll32.exe");
+  }
+
+  // The system's rundll32 in this prefix is replaced by the recorder until the test ends.
+  void RecordSystemRundll32() {
+    savedRundll = SystemRundll32() + ".saved";
+    ASSERT_TRUE(files::MoveTree(SystemRundll32(), savedRundll));
+    ASSERT_TRUE(files::CopyTree(StandinsFolder() + "record_args.exe", SystemRundll32()));
+    // Wine runs its own rundll32 in place of the system folder's file unless told otherwise.
+    const wchar_t native[] = L"native";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kWineOverrides, L"rundll32.exe", REG_SZ, native, sizeof native),
+              ERROR_SUCCESS);
+  }
+  static constexpr wchar_t kWineOverrides[] = L"Software\\Wine\\DllOverrides";
 
   void AddTemplate(const std::string& folder, int id, const std::string& categories) {
     std::string t = "Lumora 安装\\Template\\" + folder + "\\";
@@ -116,7 +145,7 @@ class LumoraTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::string install, photos;
+  std::string install, photos, savedRundll;
   Process app;
   HWND main = nullptr, list = nullptr;
 };
@@ -128,7 +157,7 @@ TEST_F(LumoraTest, SetDesktopGeneratesTheFolderWritesTheSettingsAndStartsTheHost
   Sleep(300);
   SaveScreenshot("main-window-selected");
   MessageBoxInfo box = Press(kSetDesktop);
-  EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！\n有 1 张图片无法读取，已跳过。") << "the broken file is named";
   EXPECT_EQ(box.caption, "提示");
 
   std::string wallpaper = JoinPath(install, "Wallpaper");
@@ -164,11 +193,12 @@ TEST_F(LumoraTest, SetDesktopGeneratesTheFolderWritesTheSettingsAndStartsTheHost
 }
 
 TEST_F(LumoraTest, ScreensaverGeneratesStoresThePageAndRunsTheInstallation) {
+  RecordSystemRundll32();
   UsePhotoFolder(photos);
   Start();
   SelectTemplate("\\night");
   std::string pages[2];
-  std::string rundll = JoinPath(install, "rundll32.exe.args");
+  std::string rundll = SystemRundll32() + ".args";
   for (int run = 0; run < 2; ++run) {
     Click(main, kSetScreensaver);
     ASSERT_TRUE(WaitFor([&] {
@@ -188,6 +218,7 @@ TEST_F(LumoraTest, ScreensaverGeneratesStoresThePageAndRunsTheInstallation) {
   // The path stays unquoted even with a blank in it: the system takes the rest of the line.
   std::string line = "rundll32.exe desk.cpl,InstallScreenSaver " + JoinPath(install, "Nightveil.scr") + "\n";
   EXPECT_EQ(Read(rundll), line + line);
+  EXPECT_FALSE(files::Exists(JoinPath(install, "rundll32.exe.args"))) << "the copy in the program folder never runs";
   EXPECT_EQ(profile::ReadString(JoinPath(install, "Wallpaper.ini"), "WallPaper", "ImagePath"), photos);
   EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "success shows no message";
   Close();
@@ -213,9 +244,11 @@ TEST_F(LumoraTest, RefusesWithClearMessagesAndWritesNothing) {
   box = Press(kSetDesktop);
   EXPECT_EQ(box.text, "在选定的文件夹中没有找到图片文件");
   EXPECT_EQ(box.caption, "提示");
-  EXPECT_TRUE(files::IsFile(JoinPath(install, "Wallpaper\\template.info"))) << "template and shared files only";
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Wallpaper"))) << "a failed run leaves no half-built folder";
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Wallpaper.new")));
 
   // The generated folder itself as the photo folder would delete the photos before reading them.
+  dir.Write("Lumora 安装\\Wallpaper\\template.info", "[Template]\r\nID=101\r\n");
   SetLabel(JoinPath(install, "wallpaper\\"));
   box = Press(kSetDesktop);
   EXPECT_EQ(box.text, "照片文件夹不能是生成的文件夹，请重新选择");
@@ -231,6 +264,9 @@ TEST_F(LumoraTest, RefusesWithClearMessagesAndWritesNothing) {
 TEST_F(LumoraTest, CategoryButtonsFilterTheListAndAllRestoresIt) {
   Start();
   EXPECT_EQ(ListCount(list), 3);
+  // One image list, shared: the list view must not destroy it as well (the close below ends with 0).
+  EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_SHAREIMAGELISTS);
+  EXPECT_EQ(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0), SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   // Categories in catalogue order (highest ID first): 城市 (8000), 自然 (8001), 海洋 (8002).
   EXPECT_EQ(WindowText(GetDlgItem(main, 8000)), "城市");
   EXPECT_EQ(WindowText(GetDlgItem(main, 8001)), "自然");
@@ -326,6 +362,73 @@ TEST_F(LumoraTest, SecondStartRestoresTheFirstWindowAndEnds) {
   EXPECT_TRUE(WaitFor([&] { return !IsIconic(main); }, seconds(10))) << "the first window is restored";
   EXPECT_TRUE(app.running());
   Close();
+}
+
+// The window stays responsive while it generates: a second "设为桌面" that arrives meanwhile is
+// ignored, so there is one box and one host start; a category click queued after it is handled.
+TEST_F(LumoraTest, ASecondCommandWhileOneRunsIsIgnored) {
+  UsePhotoFolder(photos);
+  Start();
+  SelectTemplate("\\ocean");
+  Click(main, kSetDesktop);
+  Click(main, kSetDesktop);
+  MessageBoxInfo box = AnswerMessageBox(app.id());
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！\n有 1 张图片无法读取，已跳过。");
+  Click(main, 8001);  // handled after the second command: by then it has been dealt with
+  ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 1; }, seconds(30)));
+  EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "no second generation";
+  std::string host = JoinPath(install, "Duskwall.exe.args");
+  ASSERT_TRUE(WaitFor([&] { return files::Exists(host); }, seconds(20)));
+  std::string lines = Read(host);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << "the host was started once";
+  EXPECT_TRUE(IsWindowEnabled(main)) << "input is back after the run";
+  Close();
+}
+
+TEST_F(LumoraTest, AHostSettingsFileThatCannotBeWrittenIsAnError) {
+  files::CreateFolders(JoinPath(install, "Glowpane.ini"));  // a folder in its place: no write can succeed
+  UsePhotoFolder(photos);
+  Start();
+  SelectTemplate("\\ocean");
+  MessageBoxInfo box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "保存设置文件失败，请检查安装文件夹是否可以写入");
+  EXPECT_EQ(box.caption, "错误");
+  Click(main, 8001);
+  ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 1; }, seconds(30)));
+  EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "no success box after the error";
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Duskwall.exe.args"))) << "the host is not started";
+  Close();
+}
+
+// A 108-megapixel camera JPEG, folder links pointing back up in the template folder and in the
+// chosen template, and a photo folder that only Unicode can name.
+TEST_F(LumoraTest, HardInputsStartAndConvert) {
+  const std::string hangul = dir / "사진";
+  const std::string big = LargeJpeg(12000, 9000);
+  dir.Write("사진\\big.jpg", big);
+  dir.Write("사진\\big2.jpg", big);
+  std::string tpl = JoinPath(install, "Template");
+  bool links = MakeFolderLink(JoinPath(tpl, "loop"), tpl) && MakeFolderLink(JoinPath(tpl, "city\\up"), tpl) &&
+               MakeFolderLink(JoinPath(tpl, "ocean\\back"), JoinPath(tpl, "ocean"));
+  UsePhotoFolder(photos);
+  Start();
+  EXPECT_EQ(ListCount(list), 3);
+  SelectTemplate("\\ocean");
+  SetLabel(hangul);
+  Click(main, kSetDesktop);
+  // While the big photos convert, the window takes no input but still answers.
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(main); }, seconds(30)));
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0) << "the window answers";
+  MessageBoxInfo box = AnswerMessageBox(app.id());
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
+  std::string listXml = Read(JoinPath(install, "Wallpaper\\list.xml"));
+  EXPECT_NE(listXml.find("title=\"big.jpg\" jpg_width=\"600\" jpg_height=\"450\""), std::string::npos) << listXml;
+  EXPECT_FALSE(files::Exists(JoinPath(install, "Wallpaper\\back"))) << "the link is not copied";
+  EXPECT_EQ(profile::ReadString(JoinPath(install, "Wallpaper.ini"), "WallPaper", "ImagePath"), hangul)
+      << "kept for the next start";
+  Close();
+  if (!links) GTEST_SKIP() << "no folder links in this prefix: only the photo and the settings were tried";
 }
 
 }  // namespace
