@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/browser_policy.h"
+
 namespace lumora::pocketlens {
 
 inline constexpr int kMaxPageSide = 8192;
@@ -23,11 +25,7 @@ struct WidgetCommand {
 // below 1 or above 8192.
 std::optional<WidgetCommand> ParseWidgetCommandLine(const std::string& line);
 
-// One script argument, converted by the caller to text and to a 32-bit number where it can be.
-struct ScriptArg {
-  std::optional<std::string> text;
-  std::optional<int32_t> number;
-};
+using browser::ScriptArg;
 
 struct OpenRequest {
   std::string address;

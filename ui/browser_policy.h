@@ -4,6 +4,7 @@
 // never sees, how the script object answers names and calls, how the loading page stored in the
 // program is read.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,12 @@ std::vector<int> ScriptIdsOfNames(const std::vector<ScriptMethod>& table, const 
 
 const std::vector<ScriptMethod>& PocketlensMethods();
 const std::vector<ScriptMethod>& TesselMethods();
+
+// One script argument, converted to text and to a 32-bit number where it converts.
+struct ScriptArg {
+  std::optional<std::string> text;
+  std::optional<int32_t> number;
+};
 
 // What Invoke does with a call: a method call runs the action (also when the engine sets both
 // flags), a property read only answers true, anything else does nothing.
