@@ -57,8 +57,13 @@ std::optional<WidgetCommand> ParseWidgetCommandLine(const std::string& line) {
     fields.push_back(rest.substr(0, blank));
     rest = rest.substr(blank + 1);
   }
+  // A mask path with a blank arrives quoted as the sixth field.
+  if (fields.size() == 5 && rest.size() >= 2 && rest.front() == '"' && rest.back() == '"' &&
+      rest.find('"', 1) == rest.size() - 1)
+    rest = rest.substr(1, rest.size() - 2);
+  else if (rest.find(' ', 1) != std::string::npos)
+    return std::nullopt;  // more than six fields
   fields.push_back(rest);
-  if (fields.back().find(' ', 1) != std::string::npos) return std::nullopt;  // more than six fields
   if (fields.size() < 5) return std::nullopt;
   WidgetCommand cmd;
   cmd.address = fields[1];
@@ -111,8 +116,9 @@ std::string ResolvePageAddress(const std::string& current, const std::string& ad
 }
 
 std::string OpenCommandLine(const std::string& shortPath, const OpenRequest& r) {
+  const std::string mask = IsDownloadedMask(r.mask) ? BlanksEscaped(r.mask) : Quoted(r.mask);
   return Format(protocol::kCmdMiniBrowserOpen, Quoted(shortPath).c_str(), BlanksEscaped(r.address).c_str(), r.width,
-                r.height, r.framed ? 1 : 0, r.mask.c_str());
+                r.height, r.framed ? 1 : 0, mask.c_str());
 }
 
 std::string OpenFullCommandLine(const std::string& shortPath, const OpenRequest& r) {

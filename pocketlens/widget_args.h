@@ -20,7 +20,7 @@ struct WidgetCommand {
   std::string mask;  // path, relative path or http(s) address; empty for none
 };
 // Blank-separated fields, no quoting except a quoted first field (our own path when it has a
-// blank): own path, address, width, height, framed ("1"), optional mask. Nothing when the widget
+// blank) and a quoted sixth one (a mask path with a blank): own path, address, width, height, framed ("1"), optional mask. Nothing when the widget
 // must end without a window: fewer than five or more than six fields, an empty address, a side
 // below 1 or above 8192.
 std::optional<WidgetCommand> ParseWidgetCommandLine(const std::string& line);
@@ -44,8 +44,8 @@ OpenRequest OpenFullArguments(const std::vector<ScriptArg>& args, const std::str
 std::string ResolvePageAddress(const std::string& current, const std::string& address);
 
 // The child's command line: "%s %s %d %d %d %s" (open) or "%s %s %d %d %d" (full screen). Blanks
-// in the address are sent as %20 so that the child reads one field; a program path with a blank
-// (no short names on that volume) is quoted.
+// in the address and in a downloaded mask's address are sent as %20 so that the child reads one
+// field; a program path or a mask path with a blank (no short names on that volume) is quoted.
 std::string OpenCommandLine(const std::string& shortPath, const OpenRequest& request);
 std::string OpenFullCommandLine(const std::string& shortPath, const OpenRequest& request);
 

@@ -2,6 +2,8 @@
 // command lines sent to child widgets.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "pocketlens/widget_args.h"
 
 namespace lumora::pocketlens {
@@ -24,6 +26,9 @@ TEST(WidgetCommandLine, FieldsAndQuirks) {
       {"\"C:\\Program Files\\L\\Menu\\Pocketlens.exe\" http://a/ 300 200 1 m.gif", true, "http://a/", 300, 200, true,
        "m.gif"},
       {"P.exe http://a/ 8192 1 1", true, "http://a/", 8192, 1, true, ""},
+      {"P.exe http://a/ 300 200 1 \"C:\\My Masks\\m.gif\"", true, "http://a/", 300, 200, true, "C:\\My Masks\\m.gif"},
+      {"P.exe http://a/ 300 200 1 \"a b\" c", false},  // a quoted mask and a seventh field
+      {"P.exe http://a/ 300 200 1 \"a\"b c\"", false},
       {"P.exe http://a/ 300 200 1 m.gif extra", false},  // seven fields
       {"P.exe http://a/ 300 200", false},                // four fields
       {"P.exe http://a/ abc 200 1", false},
@@ -129,6 +134,17 @@ TEST(ChildCommandLines, FormatEscapeAndQuote) {
   EXPECT_EQ(back->address, "http://a.com/my%20page.html");
   EXPECT_EQ(back->mask, "m.gif");
   EXPECT_EQ(OpenFullCommandLine("P.EXE", r), "P.EXE http://a.com/my%20page.html 300 200 1");
+  // A mask with a blank still reaches the child as one field: a path quoted, an address escaped.
+  for (auto [mask, sent, read] : {std::tuple{"masks\\my mask.gif", "\"masks\\my mask.gif\"", "masks\\my mask.gif"},
+                                  std::tuple{"http://a.com/my mask.gif", "http://a.com/my%20mask.gif",
+                                             "http://a.com/my%20mask.gif"}}) {
+    r.mask = mask;
+    line = OpenCommandLine("P.EXE", r);
+    EXPECT_EQ(line, std::string("P.EXE http://a.com/my%20page.html 300 200 1 ") + sent);
+    back = ParseWidgetCommandLine(line);
+    ASSERT_TRUE(back) << line;
+    EXPECT_EQ(back->mask, read);
+  }
 }
 
 TEST(Masks, DownloadedOnlyOverHttpAndUniquelyNamed) {
