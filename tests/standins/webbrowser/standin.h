@@ -21,7 +21,7 @@ const void* DocumentVtbl();
 HRESULT PartQueryInterface(Part* part, REFIID iid, void** out);
 ULONG PartAddRef(Part* part);
 ULONG PartRelease(Part* part);
-HRESULT BrowserNavigate(Control* c, BSTR url);
+HRESULT BrowserNavigate(Control* c, BSTR url, VARIANT* flags, VARIANT* frame, VARIANT* post, VARIANT* headers);
 HRESULT BrowserDocument(Control* c, IDispatch** out);
 HRESULT BrowserLocation(Control* c, BSTR* out);
 HRESULT BrowserRefresh(Control* c);
@@ -30,5 +30,9 @@ HRESULT DocumentOpen(Control* c, IDispatch** window);
 HRESULT DocumentClose(Control* c);
 HRESULT DocumentTitle(Control* c, BSTR* out);
 HRESULT DocumentActiveElement(Control* c, void** out);
+
+// A page element as the document's active element: its tag name, and whether it is
+// content-editable. Returns an IHTMLElement with one reference.
+IDispatch* NewElement(const wchar_t* tag, bool editable);
 
 }  // namespace standin

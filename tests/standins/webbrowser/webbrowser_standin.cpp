@@ -1,19 +1,25 @@
 // A stand-in for the system's browser control, as an in-process COM server that the Wine tests
 // register under the WebBrowser class. Wine's own control renders nothing; this one renders no
-// pages either, but acts as the real control does towards its host:
-//   - Navigate raises BeforeNavigate2 inside the call (honouring Cancel), then, from its window,
-//     DownloadBegin, NavigateComplete2, TitleChange (title, else address), ProgressChange,
-//     StatusTextChange, DownloadComplete and DocumentComplete with the real dispatch ids and
-//     argument forms; a newer Navigate drops pending completions; about:blank's document exists
-//     when Navigate returns.
+// pages either (it draws the title and the address), but acts as the real control does towards
+// its host:
+//   - Navigate raises BeforeNavigate2 inside the call (honouring Cancel; the post data by
+//     reference to a by-reference byte array), then, from its window, DownloadBegin, fetches the
+//     page (file:, or http(s) with GET, or POST with the post data and headers), NavigateComplete2,
+//     TitleChange (title, else address), ProgressChange, StatusTextChange, DownloadComplete, the
+//     events of each inner frame under the frame's own dispatch, then the page's DocumentComplete;
+//     a newer Navigate drops pending completions; about:blank's document exists when Navigate
+//     returns.
 //   - It asks the host for GetHostInfo at activation, ShowContextMenu on a right click,
-//     TranslateAccelerator for keys (acting itself on F5 and Backspace when passed on), and
-//     GetExternal / GetIDsOfNames / Invoke and ShowMessage when a page script asks.
-//   - Pages (file: addresses or written text) script it with <!--standin: verb args--> run after
-//     DocumentComplete: external NAME [args], external-get NAME, alert TEXT, close, title TEXT.
-//   - Every call is logged to LUMORA_BROWSER_LOG, a line each, process id first; the command line
-//     of the process when the DLL loads. LUMORA_BROWSER_REFUSE=1 refuses creation,
-//     LUMORA_BROWSER_NODOC=1 withholds the document.
+//     TranslateAccelerator for keys (acting itself on F5, Ctrl+N/O/P and Backspace passed on),
+//     GetExternal / GetIDsOfNames / Invoke, ShowMessage and the script-error command when a page
+//     asks.
+//   - Pages script it with <!--standin: verb args--> run after DocumentComplete: external NAME
+//     [args], external-get NAME, alert TEXT, confirm TEXT, close, open URL (NewWindow2),
+//     navigate URL, title TEXT, status TEXT, scripterror TEXT, focus-field TAG [editable] | none;
+//     "frame URL" adds an inner frame, raised before the page's DocumentComplete.
+//   - Every call is logged to LUMORA_BROWSER_LOG with the host's answers, a line each, process
+//     id first; the command line of the process when the DLL loads. LUMORA_BROWSER_REFUSE=1
+//     refuses creation, LUMORA_BROWSER_NODOC=1 withholds the document.
 #include <windows.h>
 #include <exdisp.h>
 #include <exdispid.h>
@@ -21,8 +27,10 @@
 #include <mshtmhst.h>
 #include <ocidl.h>
 #include <olectl.h>
+#include <wininet.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -66,9 +74,12 @@ std::wstring Hex(HRESULT hr) {
 
 std::wstring ReadPage(const std::wstring& url) {
   if (_wcsnicmp(url.c_str(), L"file:///", 8) != 0) return {};
-  std::wstring path = url.substr(8);
-  for (auto& c : path)
-    if (c == L'/') c = L'\\';
+  std::wstring path;
+  for (size_t i = 8; i < url.size(); ++i) {
+    if (url[i] == L'/') path += L'\\';
+    else if (url.compare(i, 3, L"%20") == 0) path += L' ', i += 2;
+    else path += url[i];
+  }
   std::ifstream in(lumora::U8(path), std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -81,6 +92,105 @@ std::wstring TitleOf(const std::wstring& html) {
   if (a == std::wstring::npos || b == std::wstring::npos || b < a) return {};
   return html.substr(a + 7, b - a - 7);
 }
+
+std::wstring VtName(const VARIANT* v) {
+  if (!v) return L"null";
+  std::wstring name = L"vt" + std::to_wstring(V_VT(v));
+  if (V_VT(v) == VT_BSTR) name += L"(" + std::wstring(v->bstrVal ? v->bstrVal : L"") + L")";
+  return name;
+}
+
+// The bytes of a post-data argument: an array of bytes, directly or by reference.
+std::vector<uint8_t> Bytes(const VARIANT* v) {
+  std::vector<uint8_t> out;
+  while (v && V_VT(v) == (VT_BYREF | VT_VARIANT)) v = v->pvarVal;
+  if (!v) return out;
+  SAFEARRAY* a = V_VT(v) == (VT_ARRAY | VT_UI1) ? v->parray
+                 : V_VT(v) == (VT_BYREF | VT_ARRAY | VT_UI1) && v->pparray ? *v->pparray : nullptr;
+  LONG lo = 0, hi = -1;
+  void* data = nullptr;
+  if (!a || FAILED(SafeArrayGetLBound(a, 1, &lo)) || FAILED(SafeArrayGetUBound(a, 1, &hi)) || hi < lo ||
+      FAILED(SafeArrayAccessData(a, &data)))
+    return out;
+  out.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + (hi - lo + 1));
+  SafeArrayUnaccessData(a);
+  return out;
+}
+
+// An http(s) page: GET, or POST with the post data and extra headers; the body as UTF-8 text.
+std::wstring Fetch(const std::wstring& url, const std::vector<uint8_t>& post, const std::wstring& headers) {
+  std::wstring result;
+  wchar_t host[256] = {}, path[2048] = {}, extra[2048] = {};
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = 256;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = 2048;
+  parts.lpszExtraInfo = extra;
+  parts.dwExtraInfoLength = 2048;
+  if (!InternetCrackUrlW(url.c_str(), 0, 0, &parts)) {
+    Log(L"fetch " + url + L" -> bad address");
+    return result;
+  }
+  HINTERNET net = InternetOpenW(L"LumoraStandinBrowser", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  HINTERNET con = net ? InternetConnectW(net, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0) : nullptr;
+  std::wstring target = std::wstring(path) + extra;
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+  HINTERNET req = con ? HttpOpenRequestW(con, post.empty() ? L"GET" : L"POST", target.c_str(), nullptr, nullptr,
+                                         nullptr, flags, 0)
+                      : nullptr;
+  DWORD status = 0, size = sizeof status;
+  if (req && HttpSendRequestW(req, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
+                              const_cast<uint8_t*>(post.data()), static_cast<DWORD>(post.size()))) {
+    HttpQueryInfoW(req, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    std::string body;
+    char buffer[4096];
+    DWORD n = 0;
+    while (InternetReadFile(req, buffer, sizeof buffer, &n) && n > 0) body.append(buffer, n);
+    result = lumora::W(body);
+  }
+  Log(L"fetch " + url + L" -> " + std::to_wstring(status) + L" " + std::to_wstring(result.size()) + L" characters");
+  if (req) InternetCloseHandle(req);
+  if (con) InternetCloseHandle(con);
+  if (net) InternetCloseHandle(net);
+  return result;
+}
+
+// The command group of the document host's commands (script errors and the like).
+constexpr GUID kDocHostCommandHandler = {0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+
+// An inner frame's own browser dispatch: another identity than the control's.
+class FrameDispatch final : public IDispatch {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    LONG n = InterlockedDecrement(&refs);
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+    if (n) *n = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  LONG refs = 1;
+};
 
 }  // namespace
 
@@ -98,9 +208,11 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
   std::wstring url, title, html;
   bool hasDocument = false;
   unsigned generation = 0;
+  IDispatch* active = nullptr;  // the focused element
 
   Control() { ++g_objects; }
   ~Control() {
+    SetActive(nullptr);
     if (sink) sink->Release();
     if (site) site->Release();
     if (hwnd) DestroyWindow(hwnd);
@@ -117,8 +229,8 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
   }
 
   // Raises one event on the connected sink; args in script order.
-  void Fire(DISPID id, const wchar_t* name, std::vector<VARIANT> args) {
-    Log(std::wstring(L"event ") + name);
+  void Fire(DISPID id, const std::wstring& name, std::vector<VARIANT> args) {
+    Log(L"event " + name);
     if (!sink) return;
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
@@ -153,29 +265,25 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
     return v;
   }
 
-  HRESULT Navigate(BSTR target) {
+  // What a navigation carries until its completion.
+  std::vector<uint8_t> pendingPost;
+  std::wstring pendingHeaders;
+
+  HRESULT Navigate(BSTR target, VARIANT* flags = nullptr, VARIANT* frame = nullptr, VARIANT* post = nullptr,
+                   VARIANT* headers = nullptr) {
     std::wstring address = target ? target : L"";
-    Log(L"Navigate " + address);
-    BSTR u = SysAllocString(address.c_str()), empty = SysAllocString(L"");
-    VARIANT vu = Bstr(u), vflags = I4(0), vframe = Bstr(empty), vpost, vheaders = Bstr(empty);
-    VariantInit(&vpost);
-    VARIANT_BOOL cancel = VARIANT_FALSE;
-    VARIANT vcancel;
-    vcancel.vt = VT_BYREF | VT_BOOL;
-    vcancel.pboolVal = &cancel;
-    Fire(DISPID_BEFORENAVIGATE2, L"BeforeNavigate2",
-         {Dispatch(BrowserDispatch()), ByRef(&vu), ByRef(&vflags), ByRef(&vframe), ByRef(&vpost), ByRef(&vheaders),
-          vcancel});
-    SysFreeString(u);
-    SysFreeString(empty);
-    if (cancel) {
-      Log(L"cancelled " + address);
-      return S_OK;
-    }
+    Log(L"Navigate " + address + L" flags " + VtName(flags) + L" frame " + VtName(frame) + L" post " + VtName(post) +
+        L" headers " + VtName(headers));
+    std::vector<uint8_t> bytes = Bytes(post);
+    std::wstring extra = headers && V_VT(headers) == VT_BSTR && headers->bstrVal ? headers->bstrVal : L"";
+    if (!Before(BrowserDispatch(), address, bytes, extra)) return S_OK;
     url = address;
-    html = address == L"about:blank" ? L"" : ReadPage(address);
-    title = TitleOf(html);
-    hasDocument = address == L"about:blank" || hasDocument;
+    pendingPost = bytes;
+    pendingHeaders = extra;
+    html.clear();
+    title.clear();
+    SetActive(nullptr);
+    if (address == L"about:blank") hasDocument = true;
     ++generation;
     if (hwnd) {
       PostMessageW(hwnd, WM_COMPLETE, generation, 0);
@@ -184,26 +292,97 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
     return S_OK;
   }
 
+  // BeforeNavigate2 in the control's argument forms: the address, flags, frame name and headers
+  // by reference, the post data by reference to a by-reference array (empty without post data),
+  // Cancel by reference. Returns whether the navigation goes on.
+  bool Before(IDispatch* raiser, const std::wstring& address, const std::vector<uint8_t>& bytes,
+              const std::wstring& extra) {
+    BSTR u = SysAllocString(address.c_str()), empty = SysAllocString(L""), h = SysAllocString(extra.c_str());
+    VARIANT vu = Bstr(u), vflags = I4(0), vframe = Bstr(empty), vheaders = Bstr(h), varray, vpost;
+    VariantInit(&varray);
+    VariantInit(&vpost);
+    if (!bytes.empty()) {
+      varray.vt = VT_ARRAY | VT_UI1;
+      varray.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+      void* data = nullptr;
+      if (varray.parray && SUCCEEDED(SafeArrayAccessData(varray.parray, &data))) {
+        memcpy(data, bytes.data(), bytes.size());
+        SafeArrayUnaccessData(varray.parray);
+      }
+      vpost = ByRef(&varray);
+    }
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT vcancel;
+    vcancel.vt = VT_BYREF | VT_BOOL;
+    vcancel.pboolVal = &cancel;
+    Fire(DISPID_BEFORENAVIGATE2, L"BeforeNavigate2 " + address,
+         {Dispatch(raiser), ByRef(&vu), ByRef(&vflags), ByRef(&vframe), ByRef(&vpost), ByRef(&vheaders), vcancel});
+    VariantClear(&varray);
+    SysFreeString(u);
+    SysFreeString(empty);
+    SysFreeString(h);
+    Log(std::wstring(cancel ? L"cancelled " : L"goes on ") + address);
+    return !cancel;
+  }
+
+  void SetActive(IDispatch* element) {
+    if (active) active->Release();
+    active = element;
+  }
+
   void Complete(unsigned gen) {
     if (gen != generation) return;  // a newer navigation replaced this one
     hasDocument = true;
+    Fire(DISPID_DOWNLOADBEGIN, L"DownloadBegin", {});
+    if (_wcsnicmp(url.c_str(), L"http://", 7) == 0 || _wcsnicmp(url.c_str(), L"https://", 8) == 0)
+      html = Fetch(url, pendingPost, pendingHeaders);
+    else if (url != L"about:blank")
+      html = ReadPage(url);
+    if (gen != generation) return;
+    title = TitleOf(html);
     BSTR u = SysAllocString(url.c_str());
     BSTR t = SysAllocString((title.empty() ? url : title).c_str());
     VARIANT vu = Bstr(u);
-    Fire(DISPID_DOWNLOADBEGIN, L"DownloadBegin", {});
     Fire(DISPID_NAVIGATECOMPLETE2, L"NavigateComplete2", {Dispatch(BrowserDispatch()), ByRef(&vu)});
     Fire(DISPID_TITLECHANGE, L"TitleChange", {Bstr(t)});
     Fire(DISPID_PROGRESSCHANGE, L"ProgressChange", {I4(100), I4(100)});
     Fire(DISPID_STATUSTEXTCHANGE, L"StatusTextChange", {Bstr(u)});
     Fire(DISPID_DOWNLOADCOMPLETE, L"DownloadComplete", {});
+    // Inner frames complete before their page, each under its own dispatch.
+    for (const std::wstring& frame : Directives(html, L"frame")) {
+      if (gen != generation) break;
+      FrameEvents(frame);
+    }
     if (gen == generation) Fire(DISPID_DOCUMENTCOMPLETE, L"DocumentComplete", {Dispatch(BrowserDispatch()), ByRef(&vu)});
     SysFreeString(u);
     SysFreeString(t);
-    if (gen == generation) RunDirectives(html);
+    if (gen == generation) RunDirectives(html, gen);
     if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
   }
 
-  void RunDirectives(const std::wstring& text) {
+  void FrameEvents(const std::wstring& address) {
+    IDispatch* frame = new FrameDispatch();
+    if (Before(frame, address, {}, L"")) {
+      BSTR u = SysAllocString(address.c_str());
+      VARIANT vu = Bstr(u);
+      Fire(DISPID_NAVIGATECOMPLETE2, L"NavigateComplete2 frame", {Dispatch(frame), ByRef(&vu)});
+      Fire(DISPID_DOCUMENTCOMPLETE, L"DocumentComplete frame", {Dispatch(frame), ByRef(&vu)});
+      SysFreeString(u);
+    }
+    frame->Release();
+  }
+
+  // The arguments of every directive with this verb, in page order.
+  static std::vector<std::wstring> Directives(const std::wstring& text, const std::wstring& wanted) {
+    std::vector<std::wstring> found;
+    ForEachDirective(text, [&](const std::wstring& verb, const std::wstring& args) {
+      if (verb == wanted) found.push_back(args);
+      return true;
+    });
+    return found;
+  }
+  template <typename F>
+  static void ForEachDirective(const std::wstring& text, F f) {
     const std::wstring open = L"<!--standin:";
     for (size_t at = text.find(open); at != std::wstring::npos; at = text.find(open, at + 1)) {
       size_t end = text.find(L"-->", at);
@@ -212,14 +391,28 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
       while (!body.empty() && body.front() == L' ') body.erase(0, 1);
       while (!body.empty() && body.back() == L' ') body.pop_back();
       size_t sp = body.find(L' ');
-      std::wstring verb = body.substr(0, sp), args = sp == std::wstring::npos ? L"" : body.substr(sp + 1);
-      Log(L"directive " + body);
+      if (!f(body.substr(0, sp), sp == std::wstring::npos ? std::wstring() : body.substr(sp + 1))) break;
+    }
+  }
+
+  void RunDirectives(const std::wstring& text, unsigned gen) {
+    AddRef();
+    ForEachDirective(text, [&](const std::wstring& verb, const std::wstring& args) {
+      if (verb == L"frame") return true;
+      Log(L"directive " + verb + (args.empty() ? L"" : L" " + args));
       if (verb == L"external" || verb == L"external-get") CallExternal(args, verb == L"external-get");
-      else if (verb == L"alert") ShowMessage(args);
-      else if (verb == L"title") {
+      else if (verb == L"alert") ShowMessage(args, MB_OK | MB_ICONWARNING);
+      else if (verb == L"confirm") {
+        LRESULT r = ShowMessage(args, MB_OKCANCEL | MB_ICONQUESTION);
+        Log(std::wstring(L"confirm -> ") + (r == IDOK ? L"true" : L"false"));
+      } else if (verb == L"title") {
         title = args;
         BSTR t = SysAllocString(args.c_str());
         Fire(DISPID_TITLECHANGE, L"TitleChange", {Bstr(t)});
+        SysFreeString(t);
+      } else if (verb == L"status") {
+        BSTR t = SysAllocString(args.c_str());
+        Fire(DISPID_STATUSTEXTCHANGE, L"StatusTextChange", {Bstr(t)});
         SysFreeString(t);
       } else if (verb == L"close") {
         VARIANT_BOOL cancel = VARIANT_FALSE;
@@ -232,8 +425,55 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
         child.boolVal = VARIANT_FALSE;
         Fire(DISPID_WINDOWCLOSING, L"WindowClosing", {child, vcancel});
         Log(cancel ? L"close cancelled" : L"close allowed");
+      } else if (verb == L"open") {
+        IDispatch* created = nullptr;
+        VARIANT vdisp;
+        vdisp.vt = VT_BYREF | VT_DISPATCH;
+        vdisp.ppdispVal = &created;
+        VARIANT_BOOL cancel = VARIANT_FALSE;
+        VARIANT vcancel;
+        vcancel.vt = VT_BYREF | VT_BOOL;
+        vcancel.pboolVal = &cancel;
+        Fire(DISPID_NEWWINDOW2, L"NewWindow2", {vdisp, vcancel});
+        Log(cancel ? L"new window cancelled" : (created ? L"new window in the host's browser " : L"new window of its own ") + args);
+        if (created) created->Release();
+      } else if (verb == L"navigate") {
+        BSTR target = SysAllocString(args.c_str());
+        Navigate(target);
+        SysFreeString(target);
+        return false;  // the page is gone
+      } else if (verb == L"scripterror") {
+        ScriptError(args);
+      } else if (verb == L"focus-field") {
+        // focus-field TAG [editable] | none
+        std::wistringstream in(args);
+        std::wstring tag, flag;
+        in >> tag >> flag;
+        SetActive(tag.empty() || tag == L"none" ? nullptr : NewElement(tag.c_str(), flag == L"editable"));
+        if (hwnd) SetFocus(hwnd);
       }
+      return gen == generation;
+    });
+    Release();
+  }
+
+  // A page script error: the host may answer it (and keep the page running); otherwise the
+  // control would show its own box.
+  void ScriptError(const std::wstring& text) {
+    IOleCommandTarget* target = Host<IOleCommandTarget>(IID_IOleCommandTarget);
+    VARIANT in, out;
+    VariantInit(&in);
+    VariantInit(&out);
+    HRESULT hr = E_NOINTERFACE;
+    if (target) {
+      in.vt = VT_UNKNOWN;
+      in.punkVal = reinterpret_cast<IUnknown*>(&document);
+      hr = target->Exec(&kDocHostCommandHandler, OLECMDID_SHOWSCRIPTERROR, 0, &in, &out);
+      target->Release();
     }
+    bool goOn = hr == S_OK && out.vt == VT_BOOL && out.boolVal;
+    Log(L"scripterror " + text + L" -> " + Hex(hr) + (goOn ? L" scripts go on" : L" error box shown"));
+    VariantClear(&out);
   }
 
   // external NAME arg1 arg2 ...: numbers as VT_I4, the rest as strings.
@@ -282,14 +522,15 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
     external->Release();
   }
 
-  void ShowMessage(const std::wstring& text) {
+  LRESULT ShowMessage(const std::wstring& text, DWORD type) {
     IDocHostShowUI* show = Host<IDocHostShowUI>(__uuidof(IDocHostShowUI));
     LRESULT result = -1;
     HRESULT hr = show ? show->ShowMessage(hwnd, const_cast<LPOLESTR>(text.c_str()), const_cast<LPOLESTR>(L"Page"),
-                                          MB_OKCANCEL, nullptr, 0, &result)
+                                          type, nullptr, 0, &result)
                       : E_NOINTERFACE;
     if (show) show->Release();
     Log(L"ShowMessage " + text + L" -> " + Hex(hr) + L" result " + std::to_wstring(result));
+    return result;
   }
 
   // ---- IUnknown ----
@@ -457,6 +698,9 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
       case WM_LBUTTONDOWN:
         SetFocus(h);
         return 0;
+      case WM_KEYDOWN:
+        Log(L"page key " + std::to_wstring(wParam));
+        return 0;
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -465,6 +709,7 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
         FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         SetBkMode(dc, TRANSPARENT);
         std::wstring text = self->title + L"\n" + self->url;
+        if (self->active) text += L"\n[field focused]";
         DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_WORDBREAK);
         EndPaint(h, &ps);
         return 0;
@@ -559,7 +804,9 @@ HRESULT PartQueryInterface(Part* part, REFIID iid, void** out) {
 ULONG PartAddRef(Part* part) { return part->control->AddRef(); }
 ULONG PartRelease(Part* part) { return part->control->Release(); }
 
-HRESULT BrowserNavigate(Control* c, BSTR url) { return c->Navigate(url); }
+HRESULT BrowserNavigate(Control* c, BSTR url, VARIANT* flags, VARIANT* frame, VARIANT* post, VARIANT* headers) {
+  return c->Navigate(url, flags, frame, post, headers);
+}
 HRESULT BrowserDocument(Control* c, IDispatch** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -607,9 +854,11 @@ HRESULT DocumentTitle(Control* c, BSTR* out) {
   *out = SysAllocString(c->title.c_str());
   return S_OK;
 }
-HRESULT DocumentActiveElement(Control*, void** out) {
-  if (out) *out = nullptr;
-  return S_FALSE;
+HRESULT DocumentActiveElement(Control* c, void** out) {
+  if (!out) return E_POINTER;
+  *out = c->active;
+  if (c->active) c->active->AddRef();
+  return S_OK;
 }
 
 class Factory final : public IClassFactory {
