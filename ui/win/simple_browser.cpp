@@ -276,7 +276,10 @@ bool SimpleBrowser::WaitForDocument() {
       return true;
     }
     DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= kFirstDocumentWaitMs) return false;
+    if (elapsed >= kFirstDocumentWaitMs) {
+      m_documentWithheld = true;
+      return false;
+    }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(50, kFirstDocumentWaitMs - elapsed), QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -321,6 +324,7 @@ void SimpleBrowser::Clear() {
   if (!m_browser) return;
   IHTMLDocument2* doc = GetDocument();
   if (!doc) {
+    if (m_documentWithheld) return;  // waited once in vain: don't hold the program up again
     Navigate("about:blank");
     WaitForDocument();
     return;

@@ -74,6 +74,7 @@ class SimpleBrowser {
   COleSiteOwner m_site;
   IWebBrowser2* m_browser = nullptr;
   IDispatch* m_dispatch = nullptr;
+  bool m_documentWithheld = false;  // the wait for a document gave up
 };
 
 // Reads the program's RT_HTML resource as UTF-8 text; empty when missing.
