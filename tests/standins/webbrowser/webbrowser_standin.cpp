@@ -209,6 +209,7 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
   bool hasDocument = false;
   unsigned generation = 0;
   IDispatch* active = nullptr;  // the focused element
+  bool activeTakesText = false;
 
   Control() { ++g_objects; }
   ~Control() {
@@ -328,6 +329,7 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
   void SetActive(IDispatch* element) {
     if (active) active->Release();
     active = element;
+    if (!element) activeTakesText = false;
   }
 
   void Complete(unsigned gen) {
@@ -450,6 +452,8 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
         std::wstring tag, flag;
         in >> tag >> flag;
         SetActive(tag.empty() || tag == L"none" ? nullptr : NewElement(tag.c_str(), flag == L"editable"));
+        activeTakesText = _wcsicmp(tag.c_str(), L"input") == 0 || _wcsicmp(tag.c_str(), L"textarea") == 0 ||
+                          flag == L"editable";
         if (hwnd) SetFocus(hwnd);
       }
       return gen == generation;
@@ -647,7 +651,7 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
         (hr == S_OK ? L"S_OK" : L"S_FALSE"));
     if (hr != S_OK && msg->message == WM_KEYDOWN) {
       if (msg->wParam == VK_F5) Log(L"acts: refresh");
-      else if (msg->wParam == VK_BACK) Log(L"acts: back");
+      else if (msg->wParam == VK_BACK && !activeTakesText) Log(L"acts: back");  // in a field it deletes
       else if ((GetKeyState(VK_CONTROL) & 0x8000) && (msg->wParam == 'N' || msg->wParam == 'O' || msg->wParam == 'P'))
         Log(std::wstring(L"acts: ctrl+") + static_cast<wchar_t>(msg->wParam));
     }
