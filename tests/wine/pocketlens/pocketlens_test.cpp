@@ -186,15 +186,38 @@ TEST_F(PocketlensTest, WindowCloseIsCancelledAndEndsTheWidget) {
   EXPECT_TRUE(LogHas("close cancelled"));
 }
 
-TEST_F(PocketlensTest, RefusedControlStillShowsTheWidgetAndEndsOnQuit) {
-  SetEnvironmentVariableW(L"LUMORA_BROWSER_REFUSE", L"1");
-  widget = Process::Start(exe, "http://a/ 300 200 1");
-  HWND hwnd = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (hwnd = WidgetWindow()) != nullptr; }));
-  EXPECT_TRUE(LogHas("create refused"));
-  SaveScreenshot("pocketlens-loading");
-  PostMessageW(hwnd, WM_QUIT, 0, 0);
-  EXPECT_TRUE(widget.Wait(seconds(20)));
+TEST_F(PocketlensTest, RefusedControlOrWithheldDocumentStillShowsTheWidgetAndEndsOnQuit) {
+  for (const wchar_t* sw : {L"LUMORA_BROWSER_REFUSE", L"LUMORA_BROWSER_NODOC"}) {
+    const bool refused = wcscmp(sw, L"LUMORA_BROWSER_REFUSE") == 0;
+    SetEnvironmentVariableW(sw, L"1");
+    DeleteFileW(W(log).c_str());
+    widget = Process::Start(exe, "http://a/ 300 200 1");
+    HWND hwnd = nullptr;
+    // A withheld document holds the start up for the bounded wait (about ten seconds), no more.
+    ASSERT_TRUE(WaitFor([&] { return (hwnd = WidgetWindow()) != nullptr; }, seconds(30)));
+    SetEnvironmentVariableW(sw, nullptr);
+    EXPECT_TRUE(LogHas(refused ? "create refused" : "Navigate http://a/"));
+    HWND loading = GetDlgItem(hwnd, 1007);
+    ASSERT_TRUE(loading);
+    if (!refused) {  // the navigation still completes: the page replaces the animation
+      EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(hwnd, 1003)) && !IsWindowVisible(loading); }));
+      PostMessageW(hwnd, WM_QUIT, 0, 0);
+      EXPECT_TRUE(widget.Wait(seconds(20)));
+      continue;
+    }
+    // No page ever completes: the loading animation stays, the widget's own spinner without Flash.
+    EXPECT_TRUE(IsWindowVisible(loading));
+    RECT lr, wr;
+    GetWindowRect(loading, &lr);
+    GetWindowRect(hwnd, &wr);
+    EXPECT_EQ(lr.left - wr.left, 130);
+    EXPECT_EQ(lr.top - wr.top, 80);
+    EXPECT_EQ(lr.right - lr.left, 40);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SaveScreenshot("pocketlens-loading");
+    PostMessageW(hwnd, WM_QUIT, 0, 0);
+    EXPECT_TRUE(widget.Wait(seconds(20)));
+  }
 }
 
 // A 200 × 200 mask: black in the disc of radius 100 around the centre, white elsewhere.
