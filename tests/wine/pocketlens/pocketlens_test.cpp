@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <sstream>
 #include <tuple>
 
@@ -15,6 +14,7 @@
 #include "imaging/image_codec.h"
 #include "tests/support/standin_client.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wine/browser_standin.h"
 #include "tests/wine/harness.h"
 #include "tests/wine/ui_driver.h"
 
@@ -23,48 +23,16 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr wchar_t kBrowserKey[] = L"Software\\Classes\\CLSID\\{8856F961-340A-11D0-A96B-00C04FD705A2}\\InprocServer32";
 constexpr wchar_t kFlashKey[] = L"Software\\Classes\\CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}";
-
-std::wstring ReadValue(HKEY key, const wchar_t* name) {
-  wchar_t buffer[1024] = {};
-  DWORD size = sizeof buffer - sizeof(wchar_t);
-  if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) return {};
-  return buffer;
-}
-void WriteValue(HKEY key, const wchar_t* name, const std::wstring& value) {
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
 
 class PocketlensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    log = dir / "browser.log";
-    SetEnvironmentVariableW(L"LUMORA_BROWSER_LOG", W(log).c_str());
-    SetEnvironmentVariableW(L"LUMORA_BROWSER_REFUSE", nullptr);
-    SetEnvironmentVariableW(L"LUMORA_BROWSER_NODOC", nullptr);
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kBrowserKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
-                              nullptr), 0);
-    savedServer = ReadValue(key, nullptr);
-    savedModel = ReadValue(key, L"ThreadingModel");
-    WriteValue(key, nullptr, W(StandinsFolder() + "WebBrowserStandin.dll"));
-    WriteValue(key, L"ThreadingModel", L"Apartment");
-    RegCloseKey(key);
+    ASSERT_TRUE(standin.registered());
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kFlashKey);  // no Flash player: the widget's own spinner
     exe = ProgramsFolder() + "Menu\\Pocketlens.exe";
   }
-
-  void TearDown() override {
-    widget.Kill();
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kBrowserKey, 0, KEY_WRITE, &key) == 0) {
-      WriteValue(key, nullptr, savedServer);
-      if (!savedModel.empty()) WriteValue(key, L"ThreadingModel", savedModel);
-      RegCloseKey(key);
-    }
-  }
+  void TearDown() override { widget.Kill(); }
 
   std::string Page(const std::string& name, const std::string& body) {
     std::string path = dir.Write(name, body);
@@ -74,13 +42,8 @@ class PocketlensTest : public ::testing::Test {
     return url;
   }
 
-  std::string Log() const {
-    std::ifstream in(log, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
+  std::string Log() const { return standin.Log(); }
+  bool LogHas(const std::string& text) const { return standin.LogHas(text); }
 
   HWND WidgetWindow() const {
     for (HWND h : widget.Windows(true))
@@ -89,8 +52,8 @@ class PocketlensTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::string log, exe;
-  std::wstring savedServer, savedModel;
+  std::string log = dir / "browser.log", exe;
+  BrowserStandin standin{log};
   Process widget;
 };
 
@@ -384,6 +347,10 @@ TEST_F(PocketlensTest, KeysFromTheKeyboardMeetTheFilterAndEscCloses) {
     SendInput(2, click, sizeof(INPUT));
     Press({'A'});
     ASSERT_TRUE(WaitFor([&] { return LogHas("page key 65"); })) << Log();
+    click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(2, click, sizeof(INPUT));
+    EXPECT_TRUE(WaitFor([&] { return LogHas("ShowContextMenu -> 0x00000000"); }));  // and no menu
     Press({VK_F5});
     Press({VK_CONTROL, 'N'});
     Press({VK_BACK});
@@ -434,6 +401,26 @@ TEST_F(PocketlensTest, RenderingModeIsListedUnlessAlreadySet) {
     PostMessageW(hwnd, WM_QUIT, 0, 0);
     EXPECT_TRUE(widget.Wait(seconds(20)));
   }
+}
+
+TEST_F(PocketlensTest, TitleFollowsEveryTitleOfPagesFromTheServer) {
+  LUMORA_NEEDS_STANDIN();
+  ASSERT_TRUE(StandinAnswer("/pl/first.html",
+                            "<html><title>First</title><!--standin: title Renamed-->"
+                            "<!--standin: navigate " + StandinBase() + "/pl/second.html--></html>"));
+  ASSERT_TRUE(StandinAnswer("/pl/second.html", "<html><title>Second page</title></html>"));
+  widget = Process::Start(exe, StandinBase() + "/pl/first.html 300 200 1");
+  HWND hwnd = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (hwnd = WidgetWindow()) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return WindowText(hwnd) == "Second page"; })) << Log();
+  EXPECT_EQ(WindowText(GetDlgItem(hwnd, 1006)), "Second page");
+  EXPECT_TRUE(LogHas("directive title Renamed"));  // a title change of the first page on the way
+  EXPECT_TRUE(LogHas("fetch " + StandinBase() + "/pl/second.html -> 200"));
+  std::string server = StandinLog();
+  EXPECT_NE(server.find("GET /pl/first.html"), std::string::npos);
+  EXPECT_NE(server.find("GET /pl/second.html"), std::string::npos);
+  PostMessageW(hwnd, WM_QUIT, 0, 0);
+  EXPECT_TRUE(widget.Wait(seconds(20)));
 }
 
 }  // namespace
