@@ -31,20 +31,19 @@ const UINT WM_TASKBAR_CREATED = RegisterWindowMessageW(L"TaskbarCreated");
 HWND FindShellView(HWND parent) { return FindWindowExW(parent, nullptr, protocol::kShellViewClass, nullptr); }
 
 // Newer shells keep the desktop view under one of their "WorkerW" windows instead of "Progman".
+BOOL CALLBACK FindShellViewInWorker(HWND hwnd, LPARAM lParam) {  // a callback of the system's convention
+  wchar_t cls[32];
+  if (GetClassNameW(hwnd, cls, 32) && wcscmp(cls, L"WorkerW") == 0) {
+    if (HWND v = FindShellView(hwnd)) {
+      *reinterpret_cast<HWND*>(lParam) = v;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
 HWND FindShellViewUnderWorkers() {
   HWND view = nullptr;
-  EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        wchar_t cls[32];
-        if (GetClassNameW(hwnd, cls, 32) && wcscmp(cls, L"WorkerW") == 0) {
-          if (HWND v = FindShellView(hwnd)) {
-            *reinterpret_cast<HWND*>(lParam) = v;
-            return FALSE;
-          }
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&view));
+  EnumWindows(FindShellViewInWorker, reinterpret_cast<LPARAM>(&view));
   return view;
 }
 
