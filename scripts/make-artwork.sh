@@ -411,3 +411,6 @@ im "$splash" -alpha off -strip -quality 94 -sampling-factor 1x1 -interlace none 
 # The background is written last, as JPEG with full colour resolution so that the thin lines and
 # small texts stay sharp.
 im "$bg" -alpha off -strip -quality 94 -sampling-factor 1x1 -interlace none "$lres/bin160_background.jpg"
+
+# The widgets' frame bitmaps and their loading movie.
+python3 "$here/scripts/make-widget-art.py" "$out"

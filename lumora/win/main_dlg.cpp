@@ -9,6 +9,7 @@
 #include "packages/identity.h"
 #include "imaging/image_codec.h"
 #include "base/profile.h"
+#include "base/maker_site.h"
 #include "base/protocol.h"
 #include "packages/win/identity_readers.h"
 #include "ui/win/resources.h"
@@ -29,7 +30,7 @@ constexpr COLORREF kButtonKey = RGB(124, 161, 177);
 constexpr COLORREF kDownloadKey = RGB(69, 133, 169);
 constexpr COLORREF kGlyphKey = RGB(0, 0, 0);
 constexpr wchar_t kTitle[] = L"Lumora--个性化桌面.屏保软件";
-constexpr char kDefaultHomePage[] = "http://lumora.example.com/";
+constexpr const char* kDefaultHomePage = kMakerHomePage;  // shared with the widgets
 // Posted by the generation's thread: wParam a kProgress* kind, lParam the range for kProgressStart.
 constexpr UINT kMsgGenerateProgress = WM_APP + 1;
 constexpr WPARAM kProgressStart = 0, kProgressStep = 1, kProgressFinish = 2;

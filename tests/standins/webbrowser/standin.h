@@ -1,0 +1,38 @@
+#pragma once
+// Shared between the stand-in WebBrowser control and the vtables of its two large interfaces
+// (the browser and its document), which are built from the C form of the interfaces.
+#include <windows.h>
+#include <oleauto.h>
+
+namespace standin {
+
+struct Control;
+
+// The objects the vtables point at: the vtable first, then the control they belong to.
+struct Part {
+  const void* vtbl;
+  Control* control;
+};
+
+const void* BrowserVtbl();
+const void* DocumentVtbl();
+
+// What the vtables call.
+HRESULT PartQueryInterface(Part* part, REFIID iid, void** out);
+ULONG PartAddRef(Part* part);
+ULONG PartRelease(Part* part);
+HRESULT BrowserNavigate(Control* c, BSTR url, VARIANT* flags, VARIANT* frame, VARIANT* post, VARIANT* headers);
+HRESULT BrowserDocument(Control* c, IDispatch** out);
+HRESULT BrowserLocation(Control* c, BSTR* out);
+HRESULT BrowserRefresh(Control* c);
+HRESULT DocumentWrite(Control* c, SAFEARRAY* items);
+HRESULT DocumentOpen(Control* c, IDispatch** window);
+HRESULT DocumentClose(Control* c);
+HRESULT DocumentTitle(Control* c, BSTR* out);
+HRESULT DocumentActiveElement(Control* c, void** out);
+
+// A page element as the document's active element: its tag name, and whether it is
+// content-editable. Returns an IHTMLElement with one reference.
+IDispatch* NewElement(const wchar_t* tag, bool editable);
+
+}  // namespace standin
