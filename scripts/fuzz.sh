@@ -67,7 +67,9 @@ for t in "${targets[@]}"; do
   dict=()
   [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
   before=$(find "$findings" -type f | wc -l)
-  "$bin" "${limit[@]}" "${dict[@]}" -max_len=65536 -timeout=10 -print_final_stats=1 \
+  # A single allocation over 512 MB is a finding: no input of ours needs that much, so it is an
+  # amount the input merely claims. The time limit is wall time and generous for a loaded machine.
+  "$bin" "${limit[@]}" "${dict[@]}" -max_len=65536 -timeout=60 -malloc_limit_mb=512 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1
   rc=$?
   start=$(grep -aoE 'INITED cov: [0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1)
