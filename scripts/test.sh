@@ -72,7 +72,10 @@ run_gtest unit_tests build/native/tests/unit_tests
 
 stage "sanitizer build and unit tests"
 build sanitize unit_tests
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_gtest unit_tests-sanitize build/sanitize/tests/unit_tests
+# A single allocation over 1 GB fails the test: no test needs that much, so it is an amount some
+# input merely claimed (the hostile-input cases rely on this).
+ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=1024 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_gtest unit_tests-sanitize build/sanitize/tests/unit_tests
 
 stage "fuzz targets (build and a short run each from the seeds, with coverage floors)"
 fuzzers=()

@@ -145,7 +145,8 @@ TEST(ImageDecode, DamagedOrHostileInputFailsCleanly) {
   std::string bmp;
   EncodeBmp(Pattern(8, 8), bmp);
   // Found by fuzzing: a second data chunk declares 0x45000009 bytes in a file of 86 bytes; the
-  // decoder reserved two gigabytes for it before finding the data missing.
+  // decoder reserved two gigabytes for it before finding the data missing (the sanitizer run of
+  // these tests fails any allocation over 1 GB).
   const std::string lyingChunk(
       "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x10\x00\x00"
       "\x00\x03\x01\x00\x00\x00\x00\xB2\xCA\xB2\xF9\x00\x00\x00\x08\x49\x44\x41\x54\x78\xDA\x63"
