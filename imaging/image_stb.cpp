@@ -17,6 +17,24 @@
 #include "imaging/image_decoders.h"
 
 namespace lumora::detail {
+namespace {
+
+// stb reserves room for a PNG data chunk as soon as it reads the chunk's declared length, before
+// it reads the data: a file of a hundred bytes could make it reserve two gigabytes. Every chunk up
+// to the end chunk must fit in the file; a file where one does not is damaged anyway.
+bool PngChunksFit(const uint8_t* data, size_t size) {
+  size_t pos = 8;  // after the signature
+  while (size - pos >= 12) {  // length, type, CRC
+    const uint32_t length = (static_cast<uint32_t>(data[pos]) << 24) | (static_cast<uint32_t>(data[pos + 1]) << 16) |
+                            (static_cast<uint32_t>(data[pos + 2]) << 8) | data[pos + 3];
+    if (length > size - pos - 12) return false;
+    if (data[pos + 4] == 'I' && data[pos + 5] == 'E' && data[pos + 6] == 'N' && data[pos + 7] == 'D') return true;
+    pos += 12 + static_cast<size_t>(length);
+  }
+  return false;  // ends without the end chunk, inside a chunk header
+}
+
+}  // namespace
 
 bool DecodeStbRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64_t maxPixels) {
   if (size > INT_MAX) return false;
@@ -24,6 +42,7 @@ bool DecodeStbRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64_
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &comp) || w <= 0 || h <= 0) return false;
   if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels) return false;
+  if (size >= 8 && data[0] == 0x89 && data[1] == 'P' && !PngChunksFit(data, size)) return false;
   // Grey (with or without alpha) stays grey; anything else becomes RGB. 16-bit samples are
   // reduced to 8 bits by stb.
   const int channels = (comp == 1 || comp == 2) ? 1 : 3;

@@ -4,14 +4,7 @@
 set -euo pipefail
 deps=${1:?usage: build-mingw-deps.sh DEPS}
 src="$deps/src"
-mkdir -p "$src"
-cd "$src"
-if [ ! -d tinyxml ] || [ ! -d libjpeg-turbo ]; then
-  rm -rf tinyxml* libjpeg-turbo*
-  apt-get source -qq tinyxml libjpeg-turbo >/dev/null 2>&1
-  mv "$(find . -maxdepth 1 -type d -name 'tinyxml-*' | head -1)" tinyxml
-  mv "$(find . -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)" libjpeg-turbo
-fi
+"$(dirname "$0")/fetch-dep-sources.sh" "$deps"
 
 for arch in x86_64 i686; do
   out="$deps/$arch"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the builds and tests need on a fresh Debian 12 machine (run as root).
 # Idempotent: a second run only checks. MinGW builds of TinyXML and libjpeg-turbo are made from
-# Debian's source packages and cached under build/deps.
+# Debian's source packages and cached under build/deps; TinyXML with the fuzz flags under
+# build/fuzz-deps.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 deps="$here/build/deps"
@@ -32,7 +33,7 @@ fi
 
 # Source packages for the MinGW builds of TinyXML and libjpeg-turbo.
 need_src() { [ ! -f "$deps/$1/.done" ]; }
-if need_src x86_64 || need_src i686; then
+if need_src x86_64 || need_src i686 || [ ! -f "$here/build/fuzz-deps/.done" ]; then
   if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     cat > /etc/apt/sources.list.d/lumora-src.sources <<'SRC'
 Types: deb-src
@@ -44,5 +45,7 @@ SRC
     apt-get update -qq
   fi
   "$here/scripts/build-mingw-deps.sh" "$deps"
+  # TinyXML again, with the fuzz build's coverage flags.
+  "$here/scripts/build-fuzz-deps.sh" "$deps" "$here/build/fuzz-deps"
 fi
 echo "setup: ok"

@@ -72,20 +72,29 @@ run_gtest unit_tests build/native/tests/unit_tests
 
 stage "sanitizer build and unit tests"
 build sanitize unit_tests
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_gtest unit_tests-sanitize build/sanitize/tests/unit_tests
+# A single allocation over 1 GB fails the test: no test needs that much, so it is an amount some
+# input merely claimed (the hostile-input cases rely on this).
+ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=1024 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_gtest unit_tests-sanitize build/sanitize/tests/unit_tests
 
-stage "fuzz targets (build and a short run each)"
+stage "fuzz targets (build and a short run each from the seeds, with coverage floors)"
 fuzzers=()
 for src in tests/fuzz/*.cpp; do [ -e "$src" ] && fuzzers+=("$(basename "$src" .cpp)"); done
-[ ${#fuzzers[@]} -gt 0 ] && build fuzz "${fuzzers[@]}"
-for name in "${fuzzers[@]}"; do
-  f=build/fuzz/tests/$name
-  if "$f" -runs=20000 -max_total_time=20 -max_len=65536 >"$logs/$name.log" 2>&1; then
-    passed=$((passed + 1)); printf '   %-28s ok\n' "$name"
-  else
-    failed=$((failed + 1)); failures+=("$name"); tail -30 "$logs/$name.log"
+if [ ${#fuzzers[@]} -gt 0 ]; then
+  build fuzz "${fuzzers[@]}" make_fuzz_seeds
+  scripts/fuzz.sh --smoke --no-build --time 20 "${fuzzers[@]}" >"$logs/fuzz.log" 2>&1
+  fuzz_rc=$?
+  sed 's/^/   /' "$logs/fuzz.log"
+  while read -r name _ _ _ _ _ _ verdict; do
+    case $verdict in
+      ok) passed=$((passed + 1)) ;;
+      *) failed=$((failed + 1)); failures+=("$name") ;;
+    esac
+  done < <(sed -n '/^target /,$p' "$logs/fuzz.log" | tail -n +2)  # the table's rows
+  if [ "$fuzz_rc" != 0 ] && ! grep -qE ' (FINDINGS|BELOW FLOOR)' "$logs/fuzz.log"; then
+    failed=$((failed + 1)); failures+=(fuzz)
   fi
-done
+fi
 
 stage "win64 build"
 build win64

@@ -151,6 +151,15 @@ TEST(ImageDecode, DamagedOrHostileInputFailsCleanly) {
   std::string huge = MakePng(100000, 100000, 2, 8, {});
   std::string bmp;
   EncodeBmp(Pattern(8, 8), bmp);
+  // Found by fuzzing: a second data chunk declares 0x45000009 bytes in a file of 86 bytes; the
+  // decoder reserved two gigabytes for it before finding the data missing (the sanitizer run of
+  // these tests fails any allocation over 1 GB).
+  const std::string lyingChunk(
+      "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x10\x00\x00"
+      "\x00\x03\x01\x00\x00\x00\x00\xB2\xCA\xB2\xF9\x00\x00\x00\x08\x49\x44\x41\x54\x78\xDA\x63"
+      "\xC8\xF1\x64\xAC\x6C\xFE\x50\x4C\x54\x45\x00\x00\x09\x49\x44\x41\x54\x63\xE2\x64\x01\x00"
+      "\x09\xFF\x01\xC5\x80\x0B\xE9\x64\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+      86);
   struct Case {
     const char* what;
     std::string data;
@@ -162,6 +171,7 @@ TEST(ImageDecode, DamagedOrHostileInputFailsCleanly) {
       {"only the JPEG signature", jpeg.substr(0, 3)},
       {"PNG cut short", png.substr(0, png.size() - 20)},
       {"PNG over the pixel cap", huge},
+      {"PNG chunk longer than the file", lyingChunk},
       {"BMP cut inside its header", bmp.substr(0, 20)},
       {"GIF without image data", kGif.substr(0, 19)},
   };

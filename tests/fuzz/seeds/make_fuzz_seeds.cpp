@@ -1,0 +1,363 @@
+// Writes the seed corpus of every fuzz target into OUT/<target>/: small, valid inputs of each kind
+// the readers meet, made from the test fixtures so that a run starts where the code is (past the
+// ZIP end record, inside the manifest's file entries, inside every picture format) instead of in
+// front of it. The output is the same on every run: no times, no randomness.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include "imaging/image.h"
+#include "imaging/image_codec.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/zip_builder.h"
+
+namespace {
+
+using namespace lumora;
+using namespace lumora::test;
+
+std::string g_out;
+
+void Write(const std::string& target, const std::string& name, const std::string& bytes) {
+  std::string dir = g_out + "/" + target;
+  mkdir(g_out.c_str(), 0755);
+  mkdir(dir.c_str(), 0755);
+  std::string path = dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "make_fuzz_seeds: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+// ---- ZIP archives ----------------------------------------------------------------------------
+
+void ZipSeeds() {
+  const std::string gbkName = "Template/\xD6\xD0\xCE\xC4.txt";  // "中文.txt" in GBK, no UTF-8 flag
+  ZipSpec utf8 = File("Template/\xE4\xB8\xAD.ini", "[Template]\r\nName=x\r\n");
+  utf8.flags = 0x0800;
+  ZipSpec withTimes = File("Template/a/times.txt", std::string(300, 'a') + "tail", true);
+  withTimes.utWritten = 1234567890;
+  withTimes.utAccessed = 1234567000;
+  withTimes.utCreated = 1200000000;
+  ZipSpec writtenOnly = File("Template/sub/deep/only-written.bin", "0123456789", false);
+  writtenOnly.utWritten = -1;
+  ZipSpec unixMade = File("Template/readonly.txt", "ro");
+  unixMade.madeBy = 0x0314;  // made on Unix: the mode sits in the high half
+  unixMade.external = 0100444u << 16;
+  ZipSpec unixFolder = Folder("Template/unixdir/");
+  unixFolder.madeBy = 0x0314;
+  unixFolder.external = 0040755u << 16;
+  // Stored and deflated entries, folder entries (by attribute and by trailing slash), a subfolder
+  // ("sub/deep") without its own entry, names in GBK and in UTF-8, and "UT" times.
+  Write("fuzz_zip_reader", "template.zip",
+        BuildZip({Folder("Template/"), Folder("Template/a/"), File("Template/a/stored.txt", "stored text"),
+                  File("Template/a/deflated.txt", std::string(200, 'x') + "deflated", true), withTimes, writtenOnly,
+                  File(gbkName, "gbk"), utf8, unixMade, unixFolder}));
+  // An update package: one deflated entry with a zero-length file beside it.
+  Write("fuzz_zip_reader", "update.zip",
+        BuildZip({File("bin\\Lumora.exe", std::string(512, '\x90') + "MZ", true), File("empty.dat", "")}));
+  // Entries the reader refuses: encryption, an unknown method, a wrong CRC, damaged data.
+  ZipSpec encrypted = File("enc.txt", "secret");
+  encrypted.flags = 0x0001;
+  ZipSpec bzip = File("bz.txt", "data");
+  bzip.method = 12;
+  ZipSpec badCrc = File("crc.txt", "data");
+  badCrc.crc = 0x12345678;
+  ZipSpec damaged = File("damaged.txt", std::string(400, 'q') + "end", true);
+  damaged.damageData = true;
+  Write("fuzz_zip_reader", "refused.zip", BuildZip({encrypted, bzip, badCrc, damaged, File("../escape.txt", "x")}));
+}
+
+// ---- XML documents ---------------------------------------------------------------------------
+
+void ManifestSeeds() {
+  // Every element the reader looks at, names in any case, GBK text, entities, CDATA, comments,
+  // empty and missing fields, and paths the safety check refuses.
+  Write("fuzz_remote_manifest", "full.xml",
+        "<?xml version=\"1.0\" encoding=\"gb2312\" standalone=\"yes\"?>\r\n"
+        "<!-- update list -->\r\n"
+        "<files>\r\n"
+        " <file><path>bin\\Lumora.exe</path><version>2.1.0.7</version><desc>\xD6\xD0\xCE\xC4 &amp; more</desc>"
+        "<url zip=\"true\">http://update.example/bin/Lumora.zip</url><size>123456</size>"
+        "<md5>0123456789abcdef0123456789ABCDEF</md5></file>\r\n"
+        " <FILE><Path>Menu/Hollowframe.exe</Path><VERSION>1.0</VERSION><Url ZIP=\"yes\">http://u/h</Url>"
+        "<SIZE>77</SIZE></FILE>\r\n"
+        " <file><path>Templates\\\xC4\xA3\xB0\xE5\\a.ini</path><version>3</version><desc/><url zip=\"1\">u</url>"
+        "<size>0x10</size><md5></md5></file>\r\n"
+        " <file><path><![CDATA[Share\\x.txt]]></path><version>1.2.3.4.5</version><url zip=\"no\">&lt;u&gt;</url>"
+        "<size>-5</size></file>\r\n"
+        " <file><path>..\\escape.txt</path><url>http://u/e</url><size>1</size></file>\r\n"
+        " <file><path>C:\\abs.txt</path><url>http://u/a</url><size>1</size></file>\r\n"
+        " <file><path>a/.../b</path><version>1</version><url>http://u/d</url><size>&#52;&#x32;</size></file>\r\n"
+        " <file><path>nourl</path><size>3</size></file>\r\n"
+        " <other><path>skipped</path></other>\r\n"
+        "</files>\r\n");
+  Write("fuzz_remote_manifest", "small.xml",
+        "<files><file><path>a.txt</path><version>1.0</version><url>http://u/a</url><size>1</size></file></files>");
+  Write("fuzz_remote_manifest", "bom.xml",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><files><file><path>\xE4\xB8\xAD.txt</path>"
+        "<version>9.9</version><url zip='TRUE'>http://u/z</url><size>5</size></file></files>");
+}
+
+void VersionListSeeds() {
+  Write("fuzz_version_list", "list.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<templates>\r\n"
+        " <template><id>100</id><version>3</version><name>\xE6\xB5\xB7\xE8\xBE\xB9 &amp; sky</name>"
+        "<url>http://templates.example/100.zip</url><size>204800</size></template>\r\n"
+        " <template><id>12</id><version>2</version><name/><url>http://t/12.zip</url><size>0</size></template>\r\n"
+        " <template><id>7</id><version>1</version><name><![CDATA[seven]]></name><url>http://t/7</url></template>\r\n"
+        " <template><id>55</id><version>0</version><url>http://t/55</url></template>\r\n"
+        " <template><id>-3</id><version>1</version><url>http://t/neg</url></template>\r\n"
+        " <template><id>8</id><version>1</version><url>https://t/8</url></template>\r\n"
+        " <!-- comment --><other><id>1</id></other>\r\n"
+        "</templates>\r\n"
+        "<templates><template><id>200</id><version>1</version><url>http://t/200</url><size>1</size></template>"
+        "</templates>\r\n");
+  Write("fuzz_version_list", "empty.xml", "<templates/>");
+  // The chooser's answer goes through the same target (the ids the user picked).
+  Write("fuzz_version_list", "chosen.txt", "100,12,,7,-3,abc,55");
+}
+
+// ---- Pictures --------------------------------------------------------------------------------
+
+struct JpegKind {
+  const char* name;
+  J_COLOR_SPACE in;
+  int components;
+  int hsamp, vsamp;  // of the first component
+  bool progressive, arithmetic;
+  int restart;
+};
+
+std::string Jpeg(const JpegKind& k, int w, int h) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long len = 0;
+  jpeg_mem_dest(&c, &buf, &len);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = k.components;
+  c.in_color_space = k.in;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80, TRUE);
+  c.comp_info[0].h_samp_factor = k.hsamp;
+  c.comp_info[0].v_samp_factor = k.vsamp;
+  if (k.progressive) jpeg_simple_progression(&c);
+  c.arith_code = k.arithmetic ? TRUE : FALSE;
+  c.restart_interval = static_cast<unsigned>(k.restart);
+  jpeg_start_compress(&c, TRUE);
+  Image src = Pattern(w, h, k.components == 1 ? 1 : 3, 7);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * k.components);
+  while (c.next_scanline < c.image_height) {
+    const uint8_t* p = src.Row(static_cast<int>(c.next_scanline));
+    for (int x = 0; x < w; ++x) {
+      for (int i = 0; i < k.components; ++i) row[x * k.components + i] = p[x * src.channels() + i % src.channels()];
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string out(reinterpret_cast<char*>(buf), len);
+  jpeg_destroy_compress(&c);
+  std::free(buf);
+  return out;
+}
+
+std::string PngStart(uint32_t w, uint32_t h, int colorType, int depth, int interlace) {
+  std::string png = "\x89PNG\r\n\x1a\n", ihdr;
+  PutBe32(ihdr, w);
+  PutBe32(ihdr, h);
+  ihdr += static_cast<char>(depth);
+  ihdr += static_cast<char>(colorType);
+  ihdr += std::string(2, '\0');
+  ihdr += static_cast<char>(interlace);
+  PngChunk(png, "IHDR", ihdr);
+  return png;
+}
+
+std::string PngEnd(std::string png, const std::string& raw) {
+  std::vector<Bytef> z(compressBound(static_cast<uLong>(raw.size())));
+  uLongf zlen = static_cast<uLongf>(z.size());
+  compress2(z.data(), &zlen, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9);
+  // Two IDAT chunks: the data may be split anywhere.
+  std::string all(reinterpret_cast<char*>(z.data()), zlen);
+  PngChunk(png, "IDAT", all.substr(0, all.size() / 2));
+  PngChunk(png, "IDAT", all.substr(all.size() / 2));
+  PngChunk(png, "IEND", "");
+  return png;
+}
+
+// Raw rows of samples, each row with its own filter type (0..4 in turn).
+std::string Filtered(const std::vector<std::string>& rows) {
+  std::string raw;
+  int f = 0;
+  for (const std::string& r : rows) {
+    raw += static_cast<char>(f);
+    // Filters are applied to zeros of the previous row on the first; the decoder only needs
+    // well-formed bytes, the exact picture does not matter for a seed.
+    raw += r;
+    f = (f + 1) % 5;
+  }
+  return raw;
+}
+
+std::string Samples(uint32_t w, uint32_t h, int bytesPerPixel, uint32_t seed) {
+  Image p = Pattern(static_cast<int>(w * bytesPerPixel), static_cast<int>(h), 1, seed);
+  return std::string(reinterpret_cast<const char*>(p.Row(0)), p.Stride() * p.height());
+}
+
+std::vector<std::string> Rows(const std::string& samples, uint32_t h) {
+  std::vector<std::string> rows;
+  size_t stride = samples.size() / h;
+  for (uint32_t y = 0; y < h; ++y) rows.push_back(samples.substr(y * stride, stride));
+  return rows;
+}
+
+void PngSeeds() {
+  const char* t = "image_decode_fuzz";
+  {  // palette with transparency, 4 bits per index
+    std::string png = PngStart(9, 7, 3, 4, 0);
+    std::string plte;
+    for (int i = 0; i < 16; ++i) plte += std::string{static_cast<char>(i * 16), static_cast<char>(255 - i * 16), static_cast<char>(i * 5)};
+    PngChunk(png, "PLTE", plte);
+    PngChunk(png, "tRNS", std::string("\x00\x80\xFF", 3));
+    Write(t, "palette.png", PngEnd(png, Filtered(Rows(Samples(5, 7, 1, 3), 7))));
+  }
+  // 16-bit RGB, RGBA, grey + alpha, 1-bit grey.
+  Write(t, "rgb16.png", PngEnd(PngStart(6, 5, 2, 16, 0), Filtered(Rows(Samples(6, 5, 6, 4), 5))));
+  Write(t, "rgba.png", PngEnd(PngStart(7, 6, 6, 8, 0), Filtered(Rows(Samples(7, 6, 4, 5), 6))));
+  Write(t, "grey-alpha16.png", PngEnd(PngStart(5, 4, 4, 16, 0), Filtered(Rows(Samples(5, 4, 4, 6), 4))));
+  Write(t, "grey1.png", PngEnd(PngStart(16, 3, 0, 1, 0), Filtered(Rows(Samples(2, 3, 1, 7), 3))));
+  // Interlaced RGB: seven passes over an 8 × 8 picture, each pass's rows filtered.
+  {
+    static const int kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+    static const int kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+    Image src = Pattern(8, 8, 3, 9);
+    std::string raw;
+    for (int p = 0; p < 7; ++p) {
+      for (int y = kStart[p][1]; y < 8; y += kStep[p][1]) {
+        raw += static_cast<char>(p % 5);
+        for (int x = kStart[p][0]; x < 8; x += kStep[p][0]) raw.append(reinterpret_cast<const char*>(src.Row(y) + x * 3), 3);
+      }
+    }
+    Write(t, "interlaced.png", PngEnd(PngStart(8, 8, 2, 8, 1), raw));
+  }
+}
+
+// GIF image data without compression: the codes stay 3 bits wide because a clear code follows
+// every second pixel, before the decoder's table could grow.
+std::string GifPixels(const std::vector<uint8_t>& indices) {
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  auto put = [&](uint32_t code) {
+    acc |= code << bits;
+    bits += 3;
+    while (bits >= 8) {
+      out += static_cast<char>(acc & 0xFF);
+      acc >>= 8;
+      bits -= 8;
+    }
+  };
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (i % 2 == 0) put(4);  // clear
+    put(indices[i] & 3);
+  }
+  put(5);  // end of information
+  if (bits) out += static_cast<char>(acc & 0xFF);
+  std::string blocks(1, '\x02');  // minimum code size
+  for (size_t at = 0; at < out.size(); at += 255) {
+    std::string part = out.substr(at, 255);
+    blocks += static_cast<char>(part.size());
+    blocks += part;
+  }
+  return blocks + '\0';
+}
+
+std::string Le16s(uint16_t v) { return Le16(v); }
+
+void GifSeeds() {
+  const char* t = "image_decode_fuzz";
+  const std::string palette("\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF", 12);
+  std::vector<uint8_t> idx;
+  for (int i = 0; i < 6 * 5; ++i) idx.push_back(static_cast<uint8_t>((i * 7 + i / 6) & 3));
+  // Global palette, a looping extension, a control extension with transparency, two frames.
+  std::string gif = "GIF89a" + Le16s(6) + Le16s(5) + "\x81\x00\x00" + palette;
+  gif += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  gif += std::string("\x21\xF9\x04\x09\x0A\x00\x02\x00", 8);
+  gif += "\x2C" + Le16s(0) + Le16s(0) + Le16s(6) + Le16s(5) + std::string(1, '\0') + GifPixels(idx);
+  gif += std::string("\x21\xF9\x04\x04\x0A\x00\x00\x00", 8);
+  gif += "\x2C" + Le16s(1) + Le16s(1) + Le16s(2) + Le16s(2) + std::string(1, '\0') + GifPixels({1, 2, 3, 0});
+  Write(t, "frames.gif", gif + ";");
+  // No global palette: a local one and interlaced rows.
+  std::string local = "GIF87a" + Le16s(6) + Le16s(5) + std::string("\x00\x00\x00", 3);
+  local += "\x2C" + Le16s(0) + Le16s(0) + Le16s(6) + Le16s(5) + "\xC1" + palette + GifPixels(idx);
+  Write(t, "local-interlaced.gif", local + ";");
+}
+
+void BmpSeeds() {
+  const char* t = "image_decode_fuzz";
+  std::string bmp;
+  EncodeBmp(Pattern(7, 5, 3, 11), bmp);  // 24 bits, bottom-up, rows padded
+  Write(t, "rgb24.bmp", bmp);
+  // 8-bit palette, top-down (negative height), 16 palette entries.
+  const int w = 5, h = 4, stride = 8;
+  std::string pal8 = "BM" + Le32(14 + 40 + 64 + stride * h) + Le32(0) + Le32(14 + 40 + 64);
+  pal8 += Le32(40) + Le32(w) + Le32(static_cast<uint32_t>(-h)) + Le16(1) + Le16(8) + Le32(0) + Le32(stride * h) +
+          Le32(2835) + Le32(2835) + Le32(16) + Le32(0);
+  for (int i = 0; i < 16; ++i) pal8 += std::string{static_cast<char>(i * 15), static_cast<char>(i * 7), static_cast<char>(255 - i), '\0'};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < stride; ++x) pal8 += static_cast<char>((x + y * 3) & 15);
+  Write(t, "pal8-topdown.bmp", pal8);
+  // 32 bits with channel masks.
+  std::string bf = "BM" + Le32(14 + 40 + 12 + 4 * 3 * 2) + Le32(0) + Le32(14 + 40 + 12);
+  bf += Le32(40) + Le32(3) + Le32(2) + Le16(1) + Le16(32) + Le32(3) + Le32(4 * 3 * 2) + Le32(0) + Le32(0) + Le32(0) +
+        Le32(0) + Le32(0x00FF0000) + Le32(0x0000FF00) + Le32(0x000000FF);
+  Image px = Pattern(12, 2, 1, 13);
+  bf.append(reinterpret_cast<const char*>(px.Row(0)), 24);
+  Write(t, "bitfields32.bmp", bf);
+}
+
+void PictureSeeds() {
+  const char* t = "image_decode_fuzz";
+  const JpegKind kinds[] = {
+      {"baseline-420.jpg", JCS_RGB, 3, 2, 2, false, false, 0},
+      {"baseline-444.jpg", JCS_RGB, 3, 1, 1, false, false, 0},
+      {"baseline-422-restart.jpg", JCS_RGB, 3, 2, 1, false, false, 1},
+      {"progressive.jpg", JCS_RGB, 3, 2, 2, true, false, 0},
+      {"grey.jpg", JCS_GRAYSCALE, 1, 1, 1, false, false, 0},
+      {"cmyk.jpg", JCS_CMYK, 4, 1, 1, false, false, 0},
+      {"arithmetic.jpg", JCS_RGB, 3, 2, 2, false, true, 0},
+  };
+  for (const JpegKind& k : kinds) Write(t, k.name, Jpeg(k, 17, 11));
+  PngSeeds();
+  GifSeeds();
+  BmpSeeds();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds OUT\n");
+    return 2;
+  }
+  g_out = argv[1];
+  ZipSeeds();
+  ManifestSeeds();
+  VersionListSeeds();
+  PictureSeeds();
+  return 0;
+}
