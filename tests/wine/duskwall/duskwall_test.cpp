@@ -316,6 +316,41 @@ TEST_F(DuskwallTest, FirstStartAttachesPlaysTheTemplateAndTheExitPutsEverythingB
   EXPECT_TRUE(LogHas("close"));
 }
 
+// Escape belongs to the movie only while it plays full-screen (it leaves full-screen with it);
+// otherwise the host swallows it as it does Enter. A letter, which the host always passes on,
+// ends each round: the movie logs keys in the order they come.
+TEST_F(DuskwallTest, EscapeReachesTheMovieOnlyWhileItIsFullScreen) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+  HWND movie = GetDlgItem(hostWnd, 1001);
+  ASSERT_NE(movie, nullptr);
+  const std::string escape = "key " + std::to_string(VK_ESCAPE), letter = "key " + std::to_string('A');
+  struct Round {
+    const char* fullScreen;  // the movie's report before the round, or null for none
+    size_t escapes;          // Escape keys the movie has seen after it
+  };
+  const Round rounds[] = {{nullptr, 0}, {"TRUE", 1}, {"false", 1}, {"true", 2}};
+  size_t n = 0;
+  for (const Round& round : rounds) {
+    ++n;
+    if (round.fullScreen)
+      RaiseFlashCall(std::string("<invoke name=\"onFlashFull\" returntype=\"xml\"><arguments><string>") +
+                     round.fullScreen + "</string></arguments></invoke>");
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}, WPARAM{'A'}}) {
+      PostMessageW(movie, WM_KEYDOWN, key, 1);
+      PostMessageW(movie, WM_KEYUP, key, 0xC0000001);
+    }
+    ASSERT_TRUE(WaitFor([&] { return LogCount(letter) == n; }, seconds(10))) << "round " << n;
+    EXPECT_EQ(LogCount(escape), round.escapes) << "round " << n;
+    EXPECT_EQ(LogCount("key " + std::to_string(VK_RETURN)), 0u) << "round " << n;
+  }
+  EXPECT_TRUE(host.running()) << "neither key ends the host";
+  EXPECT_TRUE(IsWindowVisible(hostWnd));
+  ExitByQuit();
+}
+
 TEST_F(DuskwallTest, SecondStartReloadsAndShowsASwitchedOffPhotoDesktop) {
   RegisterFlash(true);
   profile::WriteString(settings, "Glowpane", "Photo", "0");
