@@ -576,8 +576,8 @@ TEST_F(LumoraDesktopTest, SetDesktopBringsUpTheHostPlayingThePhotosAndItsQuitRes
   wchar_t cls[64] = L"";
   GetClassNameW(player, cls, 64);
   EXPECT_EQ(U8(cls), "LumoraPhotoPlayer");
-  EXPECT_EQ(WindowText(player), "0.jpg");
   EXPECT_TRUE(WaitFor([&] { return WindowText(player) == "1.jpg"; }, seconds(30))) << WindowText(player);
+  EXPECT_TRUE(WaitFor([&] { return WindowText(player) == "0.jpg"; }, seconds(30))) << "and round again";
   SaveScreenshot("lumora-desktop-attached");
 
   QuitHost(hostWnd);
