@@ -290,7 +290,8 @@ TEST_F(DuskwallTest, FirstStartAttachesPlaysTheTemplateAndTheExitPutsEverythingB
   EXPECT_EQ(r.top, 684);
   EXPECT_EQ(r.right, 1270);
   EXPECT_EQ(r.bottom, 984);
-  EXPECT_TRUE(IsWindowVisible(hostWnd));
+  // Shown once its start-up, tray icon included, is over: the tray count may be seen before.
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }));
   EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Renova.exe.args")) &&
                                    files::IsFile(JoinPath(install, "Tabulon.exe.args")); }));
 

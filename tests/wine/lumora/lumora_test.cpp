@@ -568,7 +568,8 @@ TEST_F(LumoraDesktopTest, SetDesktopBringsUpTheHostPlayingThePhotosAndItsQuitRes
   EXPECT_EQ(GetWindowRgnBox(hostWnd, &shape), SIMPLEREGION) << "the mask shapes the window";
   EXPECT_EQ(shape.right - shape.left, 200);
   EXPECT_EQ(shape.bottom - shape.top, 300);
-  EXPECT_TRUE(IsWindowVisible(hostWnd));
+  // The dialog shows once its start-up, tray icon included, is over.
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }, seconds(20)));
 
   // No Flash: control 1001 is the photo player, and it moves on to the next photo by itself.
   HWND player = GetDlgItem(hostWnd, 1001);
