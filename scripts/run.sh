@@ -3,13 +3,17 @@
 # build/run/ and starts the programs there, on $DISPLAY or on a private Xvfb when there is none.
 # A screenshot is saved to build/screenshots/run.png. With a private display the run ends after
 # the screenshot; on a real display it lasts until the program is closed.
-#   scripts/run.sh desktop   lays out the Wallpaper folder as "设为桌面" generates it (the ocean sample
-#                            template, the shared files, the sample photos shrunk to 600 pixels,
-#                            "list.xml") and starts the desktop host on it without Flash: the photo
-#                            player's desktop is saved to build/screenshots/desktop-1.png and, a few
-#                            seconds later with the next photo, desktop-2.png. Wine draws no window
-#                            into another process's window, so the host runs without the stand-in
-#                            shell here, as a top-level window in its place.
+#   scripts/run.sh desktop   the photo desktop from end to end, without Flash: the stand-in shell
+#                            runs, the main program starts, a stand-in for the person selects the
+#                            ocean sample template and presses "设为桌面"; the host the main program
+#                            starts attaches under the shell's view and plays the photos
+#                            (build/screenshots/desktop-attached.png; what it saw goes to
+#                            build/run/set-desktop.txt). Wine draws no window attached into another
+#                            process's window, so that screenshot shows the shell and the main
+#                            program but not the photos: the host is then ended and started again
+#                            without the shell, as a top-level window on the same generated folder,
+#                            and its photos are saved to desktop-1.png and, with the next photo,
+#                            desktop-2.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -26,38 +30,43 @@ cp -r dist-data/. "$install/"
 
 mode=${1:-main}
 
-# The Wallpaper folder as the main program's generation writes it.
-generate_wallpaper() {
-  local wp="$install/Wallpaper" i=0 list size w h
-  rm -rf "$wp"
-  cp -r "$install/Template/ocean" "$wp"
-  cp -r "$install/Share/." "$wp/"
-  list=$'<?xml version=\'1.0\' encoding=\'UTF-8\'?>\r\n<photo>\r\n'
-  for photo in "$install"/../photos/*.jpg; do
-    /usr/bin/convert "$photo" -resize '600x600>' -quality 90 "$wp/$i.jpg"
-    size=$(/usr/bin/identify -format '%w %h' "$wp/$i.jpg")
-    w=${size% *} h=${size#* }
-    list+=$(printf '\t<pic file_url="%d.jpg" title="%s" jpg_width="%d" jpg_height="%d" />\r\n' "$i" "$(basename "$photo")" "$w" "$h")
-    list+=$'\r\n'
-    i=$((i + 1))
-  done
-  printf '%s</photo>' "$list" > "$wp/list.xml"
-  printf '[Glowpane]\r\nPhoto=1\r\n' > "$install/Glowpane.ini"
-}
-
 source scripts/wine-env.sh
 private=0
 [ -z "${DISPLAY:-}" ] && private=1
 wine_start
-if [ "$mode" = desktop ]; then
-  generate_wallpaper
-  wine_exec "$install/Duskwall.exe" &
-  for n in 1 2; do
-    shot="$root/build/screenshots/desktop-$n.png"
-    sleep $((n == 1 ? 4 : 5))  # the first photo, then the next one after its cross-fade
-    /usr/bin/import -window root "$shot"
-    echo "screenshot: $shot"
+# Saves the screen to $1 once something besides one plain colour is drawn.
+shot_when_drawn() {
+  local sd
+  for _ in $(seq 1 150); do
+    /usr/bin/import -window root "$1" 2>/dev/null || true
+    sd=$(/usr/bin/convert "$1" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
+    [ "$sd" != 0 ] && return 0
+    sleep 0.2
   done
+}
+if [ "$mode" = desktop ]; then
+  standins="$root/build/win64/standins"
+  result="$root/build/run/set-desktop.txt"
+  rm -f "$result" "$install/Glowpane.ini"
+  wine_exec "$standins/progman.exe" &
+  wine_exec "$install/Lumora.exe" &
+  if ! wine_exec "$standins/press_set_desktop.exe" press '\ocean' "$(wine_path "$result")"; then
+    cat "$result" 2>/dev/null || echo "the main program did not come up"
+    wine_stop
+    exit 1
+  fi
+  cat "$result"
+  /usr/bin/import -window root "$root/build/screenshots/desktop-attached.png"
+  echo "screenshot: $root/build/screenshots/desktop-attached.png"
+  wine_exec "$standins/press_set_desktop.exe" finish
+  # The same generated desktop, the host as a top-level window, which Wine draws.
+  wine_exec "$install/Duskwall.exe" &
+  shot_when_drawn "$root/build/screenshots/desktop-1.png"
+  sleep 1  # the first photo has been painted by then
+  /usr/bin/import -window root "$root/build/screenshots/desktop-1.png"
+  sleep 5  # the next photo comes after four seconds and its cross-fade
+  /usr/bin/import -window root "$root/build/screenshots/desktop-2.png"
+  echo "screenshots: $root/build/screenshots/desktop-1.png desktop-2.png"
   [ "$private" = 1 ] && wine_stop
   exit 0
 fi

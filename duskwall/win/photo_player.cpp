@@ -66,9 +66,11 @@ class CPhotoPlayer : public CPhotoMovie {
     m_next.Clear();
     m_index = m_names.size();  // before the first
     m_current = NextSlide();
+    m_currentName = m_slideName;
     m_fading = false;
     AllocFrame();
     Show(m_current);
+    ShowName();
     m_loaded = true;
     m_running = true;  // a movie starts playing once loaded
     StartHold();
@@ -80,6 +82,8 @@ class CPhotoPlayer : public CPhotoMovie {
     m_names.clear();
     m_current.Clear();
     m_next.Clear();
+    m_currentName.clear();
+    ShowName();
     m_fading = false;
     FreeFrame();
     InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -107,16 +111,23 @@ class CPhotoPlayer : public CPhotoMovie {
   }
 
   // The next photo of the list that loads, composed over the background; the background alone
-  // when none does. m_index moves to the photo taken.
+  // when none does. m_index moves to the photo taken, m_slideName names it (empty for none).
   Image NextSlide() {
     for (size_t tried = 0; tried < m_names.size(); ++tried) {
       size_t i = m_index >= m_names.size() ? 0 : (m_index + 1) % m_names.size();
       m_index = i;
-      if (auto photo = LoadImageFile(JoinPath(m_folder, m_names[i]), kMaxPhotoPixels))
+      if (auto photo = LoadImageFile(JoinPath(m_folder, m_names[i]), kMaxPhotoPixels)) {
+        m_slideName = m_names[i];
         return ComposeSlide(m_background, *photo, m_width, m_height);
+      }
     }
+    m_slideName.clear();
     return ComposeSlide(m_background, Image(), m_width, m_height);
   }
+
+  // The window's text is the file name of the photo shown, so tools that read windows (and the
+  // tests, where the window cannot be seen) can tell what it plays.
+  void ShowName() { SetWindowTextW(m_hWnd, W(m_currentName).c_str()); }
 
   void OnHold() {
     if (!IsWindowVisible(m_hWnd)) return;  // nobody sees it: no decoding
@@ -124,6 +135,7 @@ class CPhotoPlayer : public CPhotoMovie {
     Image next = NextSlide();
     if (m_index == before) return;  // nothing else could be loaded
     m_next = std::move(next);
+    m_nextName = m_slideName;
     m_fading = true;
     m_fadeStep = 0;
     KillTimer(m_hWnd, kHoldTimer);
@@ -138,8 +150,11 @@ class CPhotoPlayer : public CPhotoMovie {
       KillTimer(m_hWnd, kFadeTimer);
       m_current = std::move(m_next);
       m_next.Clear();
+      m_currentName = std::move(m_nextName);
+      m_nextName.clear();
       m_fading = false;
       Show(m_current);
+      ShowName();
       StartHold();
       return;
     }
@@ -226,6 +241,7 @@ class CPhotoPlayer : public CPhotoMovie {
   HWND m_hWnd = nullptr;
   std::string m_folder;
   std::vector<std::string> m_names;
+  std::string m_slideName, m_currentName, m_nextName;
   size_t m_index = 0;
   int m_width = 0, m_height = 0;
   Image m_background, m_current, m_next, m_blend;

@@ -60,6 +60,13 @@ Process Process::Start(const std::string& exe, const std::string& args, int show
   return p;
 }
 
+Process Process::Open(DWORD pid) {
+  Process p;
+  p.process_ = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (p.process_) p.pid_ = pid;
+  return p;
+}
+
 bool Process::running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 bool Process::Wait(std::chrono::milliseconds timeout, DWORD* exitCode) const {

@@ -29,6 +29,8 @@ class Process {
 
   // Starts exe with the given argument text (may be empty) and show command.
   static Process Start(const std::string& exe, const std::string& args = std::string(), int show = SW_SHOWNORMAL);
+  // A process started by someone else (a program the test drove started it), to wait for or end.
+  static Process Open(DWORD pid);
   bool running() const;
   DWORD id() const { return pid_; }
   // Waits for the end; false on time-out. exitCode receives the code.

@@ -7,6 +7,7 @@
 //       put <Name>=<value>
 //       call <Name> <argument>
 //       FlashCall <request>  (raised on request, see below)
+//       key <virtual key code>  (a key pressed in the movie: it asks the dialog for every key)
 //   - raises FlashCall with the text of a WM_COPYDATA sent to its window (dwData 197); what the
 //     host answers arrives as "call SetReturnValue <answer>";
 //   - draws its movie path and last call, so a screenshot shows it.
@@ -351,6 +352,11 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      Log(L"key " + std::to_wstring(wParam));
+      return 0;
     case WM_COPYDATA: {
       auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
       if (self && cds && cds->dwData == 197) {

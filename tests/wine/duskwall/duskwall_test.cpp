@@ -290,7 +290,8 @@ TEST_F(DuskwallTest, FirstStartAttachesPlaysTheTemplateAndTheExitPutsEverythingB
   EXPECT_EQ(r.top, 684);
   EXPECT_EQ(r.right, 1270);
   EXPECT_EQ(r.bottom, 984);
-  EXPECT_TRUE(IsWindowVisible(hostWnd));
+  // Shown once its start-up, tray icon included, is over: the tray count may be seen before.
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }));
   EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Renova.exe.args")) &&
                                    files::IsFile(JoinPath(install, "Tabulon.exe.args")); }));
 
@@ -314,6 +315,41 @@ TEST_F(DuskwallTest, FirstStartAttachesPlaysTheTemplateAndTheExitPutsEverythingB
   EXPECT_EQ(win::FindHostWindow(), nullptr);
   EXPECT_TRUE(WaitFor([&] { return browser.quit() && clip.quit(); }));
   EXPECT_TRUE(LogHas("close"));
+}
+
+// Escape belongs to the movie only while it plays full-screen (it leaves full-screen with it);
+// otherwise the host swallows it as it does Enter. A letter, which the host always passes on,
+// ends each round: the movie logs keys in the order they come.
+TEST_F(DuskwallTest, EscapeReachesTheMovieOnlyWhileItIsFullScreen) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+  HWND movie = GetDlgItem(hostWnd, 1001);
+  ASSERT_NE(movie, nullptr);
+  const std::string escape = "key " + std::to_string(VK_ESCAPE), letter = "key " + std::to_string('A');
+  struct Round {
+    const char* fullScreen;  // the movie's report before the round, or null for none
+    size_t escapes;          // Escape keys the movie has seen after it
+  };
+  const Round rounds[] = {{nullptr, 0}, {"TRUE", 1}, {"false", 1}, {"true", 2}};
+  size_t n = 0;
+  for (const Round& round : rounds) {
+    ++n;
+    if (round.fullScreen)
+      RaiseFlashCall(std::string("<invoke name=\"onFlashFull\" returntype=\"xml\"><arguments><string>") +
+                     round.fullScreen + "</string></arguments></invoke>");
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}, WPARAM{'A'}}) {
+      PostMessageW(movie, WM_KEYDOWN, key, 1);
+      PostMessageW(movie, WM_KEYUP, key, 0xC0000001);
+    }
+    ASSERT_TRUE(WaitFor([&] { return LogCount(letter) == n; }, seconds(10))) << "round " << n;
+    EXPECT_EQ(LogCount(escape), round.escapes) << "round " << n;
+    EXPECT_EQ(LogCount("key " + std::to_string(VK_RETURN)), 0u) << "round " << n;
+  }
+  EXPECT_TRUE(host.running()) << "neither key ends the host";
+  EXPECT_TRUE(IsWindowVisible(hostWnd));
+  ExitByQuit();
 }
 
 TEST_F(DuskwallTest, SecondStartReloadsAndShowsASwitchedOffPhotoDesktop) {

@@ -431,5 +431,177 @@ TEST_F(LumoraTest, HardInputsStartAndConvert) {
   if (!links) GTEST_SKIP() << "no folder links in this prefix: only the photo and the settings were tried";
 }
 
+
+// The whole loop with the real host: "设为桌面" over the stand-in shell, with no Flash control in
+// the system, so the host plays the generated photos itself.
+class LumoraDesktopTest : public LumoraTest {
+ protected:
+  void SetUp() override {
+    LumoraTest::SetUp();
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}");
+    ASSERT_TRUE(files::DeleteTree(JoinPath(install, "Duskwall.exe")));
+    ASSERT_TRUE(files::CopyTree(ProgramsFolder() + "Duskwall.exe", JoinPath(install, "Duskwall.exe")));
+    dir.Write("Lumora 安装\\empty.swf", "empty");
+    // A template whose 400 × 300 photo window sits 10 from the right and 40 from the bottom, over
+    // a blue background, shaped by a mask to its left half.
+    std::string placement =
+        "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<config><template width=\"400\" height=\"300\" "
+        "scaleX=\"1\" scaleY=\"1\" toRight=\"10\" toBottom=\"40\" /></config>";
+    AddTemplate("photo", 104, "");
+    for (const char* name : {"config_1024.xml", "config_1280.xml"}) {
+      dir.Write(std::string("Lumora 安装\\Template\\photo\\") + name, placement);
+      dir.Write(std::string("Lumora 安装\\Share\\") + name, placement);  // copied over the template
+    }
+    dir.Write("Lumora 安装\\Template\\photo\\main.swf", "movie");
+    std::string tpl = JoinPath(install, "Template\\photo");
+    WriteColour(JoinPath(tpl, "bg_1280.jpg"), 1280, 1024, kBlue, true);
+    WriteColour(JoinPath(tpl, "bg_1024.jpg"), 1024, 768, kBlue, true);
+    Image mask = Image::Create(400, 300);
+    mask.Fill({255, 255, 255});
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 200; ++x) mask.SetPixel(x, y, {0, 0, 0});
+    std::string maskBmp;
+    ASSERT_TRUE(EncodeBmp(mask, maskBmp));
+    dir.Write("Lumora 安装\\Template\\photo\\mask.gif", maskBmp);
+    colourPhotos = dir / "彩色照片";
+    WriteColour(JoinPath(colourPhotos, "a red.jpg"), 800, 600, kRed, true);
+    WriteColour(JoinPath(colourPhotos, "b green.jpg"), 600, 800, kGreen, true);
+    userWallpaper = dir / "mine.bmp";
+    WriteColour(userWallpaper, 8, 8, kGreen, false);
+    std::wstring w = W(userWallpaper);
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE);
+  }
+
+  void TearDown() override {
+    host.Kill();
+    CloseShell();
+    LumoraTest::TearDown();
+  }
+
+  static void WriteColour(const std::string& path, int w, int h, Rgb colour, bool jpeg) {
+    Image img = Image::Create(w, h);
+    img.Fill(colour);
+    files::CreateFolders(ParentOf(path));
+    ASSERT_TRUE(jpeg ? SaveJpeg(img, path, 95) : SaveBmp(img, path));
+  }
+
+  void StartShell() {
+    shell = Process::Start(StandinsFolder() + "progman.exe");
+    ASSERT_TRUE(WaitFor([] { return win::FindShellWindow() != nullptr; }));
+  }
+  void CloseShell() {
+    if (!shell.running()) return;
+    if (HWND s = win::FindShellWindow()) PostMessageW(s, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(shell.Wait(seconds(20)));
+    shell.Kill();
+  }
+  static HWND ShellView() {
+    HWND s = win::FindShellWindow();
+    return s ? FindWindowExW(s, nullptr, protocol::kShellViewClass, nullptr) : nullptr;
+  }
+  static std::string TrayState() {
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    return tray ? WindowText(tray) : std::string();
+  }
+  // As the user profile holds it (the host's change is not seen through this process's cache).
+  static std::string SystemWallpaper() {
+    wchar_t buf[MAX_PATH + 1] = {};
+    DWORD size = sizeof buf - sizeof(wchar_t);
+    RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ, nullptr, buf, &size);
+    return U8(buf);
+  }
+  std::string HostKey(const char* key) {
+    return profile::ReadString(JoinPath(install, "Glowpane.ini"), "Glowpane", key, "", 1024);
+  }
+  void QuitHost(HWND hostWnd) {
+    PostMessageW(hostWnd, WM_QUIT, 0, 0);
+    ASSERT_TRUE(host.Wait(seconds(30)));
+    EXPECT_EQ(SystemWallpaper(), userWallpaper);
+    EXPECT_EQ(HostKey("Wallpaper"), "null");
+    EXPECT_EQ(win::FindHostWindow(), nullptr);
+  }
+
+  static Rgb ScreenPixel(int x, int y) {
+    HDC dc = GetDC(nullptr);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(nullptr, dc);
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
+  }
+  static bool Near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40;
+  }
+
+  static constexpr Rgb kBlue{20, 40, 200}, kRed{220, 30, 30}, kGreen{30, 200, 40};
+  std::string colourPhotos, userWallpaper;
+  Process shell, host;
+};
+
+TEST_F(LumoraDesktopTest, SetDesktopBringsUpTheHostPlayingThePhotosAndItsQuitRestoresTheWallpaper) {
+  StartShell();
+  UsePhotoFolder(colourPhotos);
+  Start();
+  SelectTemplate("\\photo");
+  MessageBoxInfo box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
+
+  // The host the main program started comes up attached under the shell's view.
+  HWND hostWnd = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (hostWnd = win::FindHostWindow()) != nullptr; }, seconds(60)));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hostWnd, &pid);
+  host = Process::Open(pid);
+  ASSERT_TRUE(host.running());
+  EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+  EXPECT_EQ(HostKey("HWND"), std::to_string(static_cast<LONG>(reinterpret_cast<LONG_PTR>(hostWnd))));
+  EXPECT_EQ(HostKey("Wallpaper"), userWallpaper);
+  std::string generated = JoinPath(install, "Wallpaper");
+  EXPECT_TRUE(NormalisedForCompare(SystemWallpaper()) == NormalisedForCompare(JoinPath(generated, "background.bmp")))
+      << SystemWallpaper();
+  RECT r{};
+  GetWindowRect(hostWnd, &r);
+  EXPECT_EQ(r.left, 870);
+  EXPECT_EQ(r.top, 684);
+  EXPECT_EQ(r.right, 1270);
+  EXPECT_EQ(r.bottom, 984);
+  RECT shape{};
+  EXPECT_EQ(GetWindowRgnBox(hostWnd, &shape), SIMPLEREGION) << "the mask shapes the window";
+  EXPECT_EQ(shape.right - shape.left, 200);
+  EXPECT_EQ(shape.bottom - shape.top, 300);
+  // The dialog shows once its start-up, tray icon included, is over.
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }, seconds(20)));
+
+  // No Flash: control 1001 is the photo player, and it moves on to the next photo by itself.
+  HWND player = GetDlgItem(hostWnd, 1001);
+  ASSERT_NE(player, nullptr);
+  wchar_t cls[64] = L"";
+  GetClassNameW(player, cls, 64);
+  EXPECT_EQ(U8(cls), "LumoraPhotoPlayer");
+  EXPECT_TRUE(WaitFor([&] { return WindowText(player) == "1.jpg"; }, seconds(30))) << WindowText(player);
+  EXPECT_TRUE(WaitFor([&] { return WindowText(player) == "0.jpg"; }, seconds(30))) << "and round again";
+  SaveScreenshot("lumora-desktop-attached");
+
+  QuitHost(hostWnd);
+  EXPECT_EQ(TrayState(), "adds=1 deletes=1");
+  Close();
+
+  // Wine draws no window attached into another process's window: the same generated desktop is
+  // shown by the host started again without the shell, as a top-level window.
+  CloseShell();
+  host = Process::Start(JoinPath(install, "Duskwall.exe"));
+  ASSERT_TRUE(WaitFor([&] {
+    auto topLevel = win::FindVisibleTopLevel(protocol::kPropHost);
+    return (hostWnd = topLevel.empty() ? nullptr : topLevel.front()) != nullptr;
+  }, seconds(60)));
+  GetWindowRect(hostWnd, &r);
+  const int cx = r.left + 100, cy = (r.top + r.bottom) / 2;  // inside the photo and the mask
+  EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kRed); }, seconds(20)));
+  EXPECT_FALSE(Near(ScreenPixel(r.left + 300, cy), kRed)) << "cut away by the mask";
+  SaveScreenshot("lumora-desktop-photos-1");
+  EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kGreen); }, seconds(30)));
+  SaveScreenshot("lumora-desktop-photos-2");
+  QuitHost(hostWnd);
+}
+
 }  // namespace
 }  // namespace lumora::test

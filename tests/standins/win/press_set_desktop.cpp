@@ -1,0 +1,89 @@
+// Stands in for the person at the main program, for scripts/run.sh (never shipped):
+//   press_set_desktop.exe press SUFFIX RESULT  waits for the main program's window, selects the
+//       template whose folder ends with SUFFIX, presses "设为桌面", answers the message box and
+//       waits until the desktop host it started is attached under the shell's view and its photo
+//       player shows a photo. RESULT (a file) receives what it saw, one line each. Exit code 0
+//       when all of that happened.
+//   press_set_desktop.exe finish  ends the host with WM_QUIT and waits for it, closes the main
+//       program and the stand-in shell.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "base/files.h"
+#include "base/protocol.h"
+#include "base/win/shell_windows.h"
+#include "base/win/wstr.h"
+#include "tests/wine/harness.h"
+#include "tests/wine/ui_driver.h"
+
+namespace {
+
+using namespace lumora;
+using namespace std::chrono;
+
+constexpr int kSetDesktop = 1000, kList = 1001;
+
+HWND MainWindow() {
+  auto found = win::FindVisibleTopLevel(protocol::kPropMain);
+  return found.empty() ? nullptr : found.front();
+}
+
+int Press(const std::string& suffix, const std::string& resultFile) {
+  std::string result;
+  auto finish = [&](bool ok, const std::string& line) {
+    result += line + "\n";
+    files::WriteAll(resultFile, result);
+    return ok ? 0 : 1;
+  };
+  HWND main = nullptr;
+  if (!test::WaitFor([&] { return (main = MainWindow()) != nullptr; }, seconds(120)))
+    return finish(false, "no main window");
+  HWND list = GetDlgItem(main, kList);
+  int item = -1;
+  test::WaitFor([&] {
+    for (int i = 0; i < test::ListCount(list) && item < 0; ++i) {
+      std::string path = test::ListItemText(list, i, 1);
+      if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+        item = i;
+    }
+    return item >= 0;
+  }, seconds(30));
+  if (item < 0 || !test::ListSelect(list, item)) return finish(false, "no template " + suffix);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  test::Click(main, kSetDesktop);
+  test::MessageBoxInfo box = test::AnswerMessageBox(pid, 300000);
+  result += "message: " + box.text + "\n";
+  HWND host = nullptr;
+  if (!test::WaitFor([&] { return (host = win::FindHostWindow()) != nullptr; }, seconds(60)))
+    return finish(false, "no host attached under the shell's view");
+  wchar_t cls[64] = L"";
+  HWND player = GetDlgItem(host, 1001);
+  if (player) GetClassNameW(player, cls, 64);
+  result += "host attached; control 1001: " + U8(cls) + "\n";
+  if (!test::WaitFor([&] { return player && !test::WindowText(player).empty(); }, seconds(30)))
+    return finish(false, "no photo shown");
+  return finish(true, "playing: " + test::WindowText(player));
+}
+
+int Finish() {
+  if (HWND host = win::FindHostWindow()) {
+    PostMessageW(host, WM_QUIT, 0, 0);
+    test::WaitFor([] { return win::FindHostWindow() == nullptr; }, seconds(30));
+  }
+  if (HWND main = MainWindow()) test::Click(main, IDCANCEL);
+  if (HWND shell = win::FindShellWindow()) PostMessageW(shell, WM_CLOSE, 0, 0);
+  bool done = test::WaitFor([] { return !MainWindow() && !win::FindShellWindow(); }, seconds(30));
+  return done ? 0 : 1;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  if (__argc >= 4 && std::wstring(__wargv[1]) == L"press") return Press(U8(__wargv[2]), U8(__wargv[3]));
+  if (__argc >= 2 && std::wstring(__wargv[1]) == L"finish") return Finish();
+  return 2;
+}
