@@ -477,5 +477,60 @@ TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
   EXPECT_FALSE(files::Exists(flashLog));
 }
 
+// The menu layer: its window exists with its class, title, place and owner, but without a
+// windowless movie (no Flash, or a control that only runs in a window of its own) it draws
+// nothing and lets every click through; the shortcut messages still switch the sets.
+TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
+  for (bool flash : {false, true}) {
+    SCOPED_TRACE(flash ? "windowed-only control" : "no Flash");
+    RegisterFlash(flash);
+    files::DeleteTree(flashLog);
+    profile::WriteString(settings, "Glowpane", "ShortCut0", "1");
+    profile::WriteString(settings, "Glowpane", "ShortCut1", "0");
+    StartShell();
+    StartHost();
+    HWND layer = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      layer = FindWindowW(L"lumoraFlash", L"lumoraFlashWindow");
+      DWORD pid = 0;
+      if (layer) GetWindowThreadProcessId(layer, &pid);
+      return layer && pid == host.id();
+    }));
+    EXPECT_EQ(GetWindow(layer, GW_OWNER), hostWnd);
+    EXPECT_TRUE(IsWindowVisible(layer));
+    RECT r{};
+    GetWindowRect(layer, &r);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, cx);
+    EXPECT_EQ(r.bottom, cy - 1);
+    const LONG_PTR ex = GetWindowLongPtrW(layer, GWL_EXSTYLE);
+    EXPECT_TRUE(ex & WS_EX_LAYERED);
+    EXPECT_TRUE(ex & WS_EX_TRANSPARENT);
+    for (POINT p : {POINT{5, 5}, POINT{cx / 2, cy / 2}, POINT{cx - 5, cy - 10}}) {
+      EXPECT_EQ(SendMessageW(layer, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTTRANSPARENT);
+      EXPECT_NE(WindowFromPoint(p), layer) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(FindMessageBox(host.id()).hwnd, nullptr);
+    if (flash) EXPECT_TRUE(WaitFor([&] { return LogHas("close"); }));  // the windowed control was let go
+
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return Key("ShortCut0") == "0"; }));
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0x101);
+    EXPECT_TRUE(WaitFor([&] { return Key("ShortCut1") == "1"; }));
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0x201);  // no third set
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0x100);
+    EXPECT_TRUE(WaitFor([&] { return Key("ShortCut1") == "0"; }));
+    EXPECT_EQ(Key("ShortCut0"), "0");
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_OPEN, 0, static_cast<LPARAM>(-3));
+    SaveScreenshot(flash ? "duskwall-layer-windowed-flash" : "duskwall-layer-no-flash");
+    ExitByQuit();
+    host.Kill();
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);  // a fresh shell (and tray) for the next round
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+  }
+}
+
 }  // namespace
 }  // namespace lumora::test
