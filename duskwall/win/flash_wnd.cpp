@@ -133,6 +133,7 @@ class CFlashWnd final : public CMenuLayer {
   HWND Window() const { return m_hWnd; }
   void Draw();
   bool BeforeShowing();
+  HRESULT Play();
 
   static void __cdecl OnWriteServerFileEnd(const char* a, const char* b) {
     if (g_current) g_current->Call(InvokeWriteServerFileEnd(Text(a), Text(b)));
@@ -312,7 +313,7 @@ bool CFlashWnd::CreateMovie() {
   // After activation: the movie, then Play; only a playing movie becomes the current one.
   m_site->PutByName(L"EmbedMovie", L"-1");
   if (FAILED(m_site->PutString(kDispMovie, W(m_strMovie)))) return true;
-  if (FAILED(m_site->PutByName(L"Play", L"-1"))) return true;
+  if (FAILED(Play())) return true;
   g_current = this;
   ExecuteShortcut();
   SetShortcutOpen(0, m_bShortcut0Open);
@@ -342,6 +343,17 @@ bool CFlashWnd::BeforeShowing() {
   m_site->PutByName(L"BackgroundColor", L"0");
   m_site->PutByName(L"EmbedMovie", L"0");
   return true;
+}
+
+HRESULT CFlashWnd::Play() {
+  IDispatch* d = m_site ? m_site->Dispatch() : nullptr;
+  if (!d) return E_FAIL;
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR name = const_cast<LPOLESTR>(L"Play");
+  HRESULT hr = d->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) return hr;
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  return d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
 }
 
 void CFlashWnd::SetShortcutOpen(int set, bool open) {
