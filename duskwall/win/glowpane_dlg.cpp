@@ -31,21 +31,22 @@ const UINT WM_TASKBAR_CREATED = RegisterWindowMessageW(L"TaskbarCreated");
 
 HWND FindShellView(HWND parent) { return FindWindowExW(parent, nullptr, protocol::kShellViewClass, nullptr); }
 
+// A window procedure's calling convention, which a lambda does not have in the 32-bit build.
+BOOL CALLBACK FindViewInWorker(HWND hwnd, LPARAM lParam) {
+  wchar_t cls[32];
+  if (GetClassNameW(hwnd, cls, 32) && wcscmp(cls, L"WorkerW") == 0) {
+    if (HWND v = FindShellView(hwnd)) {
+      *reinterpret_cast<HWND*>(lParam) = v;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 // Newer shells keep the desktop view under one of their "WorkerW" windows instead of "Progman".
 HWND FindShellViewUnderWorkers() {
   HWND view = nullptr;
-  EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        wchar_t cls[32];
-        if (GetClassNameW(hwnd, cls, 32) && wcscmp(cls, L"WorkerW") == 0) {
-          if (HWND v = FindShellView(hwnd)) {
-            *reinterpret_cast<HWND*>(lParam) = v;
-            return FALSE;
-          }
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&view));
+  EnumWindows(FindViewInWorker, reinterpret_cast<LPARAM>(&view));
   return view;
 }
 

@@ -531,6 +531,11 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
     EXPECT_EQ(Key("ShortCut0"), "0");
     PostMessageW(hostWnd, protocol::WM_SHORTCUT_OPEN, 0, static_cast<LPARAM>(-3));
     SaveScreenshot(flash ? "duskwall-layer-windowed-flash" : "duskwall-layer-no-flash");
+    // A new screen size: the layer takes (0, 0) – (cx, cy − 1) of it.
+    SendMessageW(layer, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+    GetWindowRect(layer, &r);
+    EXPECT_EQ(r.right, 800);
+    EXPECT_EQ(r.bottom, 599);
     ExitByQuit();
     host.Kill();
     PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);  // a fresh shell (and tray) for the next round

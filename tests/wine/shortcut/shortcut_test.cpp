@@ -141,7 +141,9 @@ TEST_F(ShortcutTest, WidgetShortcutStartsAFramedMiniBrowserPerCode) {
   ASSERT_TRUE(WaitFor([&] { return Started("Menu\\Pocketlens.exe").size() == 2; }));
   auto lines = Started("Menu\\Pocketlens.exe");
   const std::string widget = JoinPath(install, "Menu\\Pocketlens.exe");
+  // The two widgets start at once and may record in either order.
   std::vector<std::string> first = Words(lines[0]), second = Words(lines[1]);
+  if (second.size() > 1 && second[1] != "a.html") std::swap(first, second);
   ASSERT_EQ(first.size(), 5u) << lines[0];
   EXPECT_EQ(LongPath(first[0]), widget);
   EXPECT_EQ(LongPath(first[1]), JoinPath(install, "Menu\\lumoraTemp.html"));
