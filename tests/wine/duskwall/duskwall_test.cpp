@@ -551,7 +551,7 @@ TEST_F(DuskwallTest, MenuLayerHostsAWindowlessMovieAndTheMenuLibrary) {
   const std::string emberlinkLog = dir / "emberlink.log";
   SetEnvironmentVariableW(L"LUMORA_EMBERLINK_LOG", W(emberlinkLog).c_str());
   ASSERT_TRUE(files::CopyTree(StandinsFolder() + "Emberlink.dll", JoinPath(install, "Menu\\Emberlink.dll")));
-  dir.Write("Lumora 安装\\Shortcut\\7.conf", "a\r\nx < y");
+  dir.Write("Lumora 安装\\Shortcut\\7.conf", "a\r\nx < y\xD7\xC0\xC3\xE6");  // ends in 桌面, in GBK
   RegisterFlash(true);
   auto lines = [](const std::string& path) {
     std::vector<std::string> out;
@@ -582,7 +582,7 @@ TEST_F(DuskwallTest, MenuLayerHostsAWindowlessMovieAndTheMenuLibrary) {
     EXPECT_LT(indexOf("put Scale=showAll"), indexOf("activate windowless"));
     EXPECT_LT(indexOf("activate windowless"), indexOf(movie));
     EXPECT_LT(indexOf(movie), indexOf("call Play"));
-    EXPECT_LT(indexOf("call Play"), indexOf("call CallFunction " + host::InvokeShortcutFile("ax &lt; y")));
+    EXPECT_LT(indexOf("call Play"), indexOf("call CallFunction " + host::InvokeShortcutFile("ax &lt; y桌面")));
     EXPECT_TRUE(LogHas("call CallFunction " + host::InvokeShortcutSet("openShortcut", 0)));
 
     HWND layer = FindWindowW(L"lumoraFlash", L"lumoraFlashWindow");
@@ -632,7 +632,12 @@ TEST_F(DuskwallTest, MenuLayerHostsAWindowlessMovieAndTheMenuLibrary) {
 
     PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0x101);
     EXPECT_TRUE(WaitFor([&] { return LogHas("call CallFunction " + host::InvokeShortcutSet("openShortcut", 1)); }));
-    ExitByQuit();
+    Click(hostWnd, kCmdShortcutBar);  // the tray's switch reaches the movie too
+    EXPECT_TRUE(WaitFor([&] { return LogHas("call CallFunction " + host::InvokeShortcutSet("closeShortcut", 0)); }));
+    PostMessageW(hostWnd, WM_QUIT, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(host.Wait(seconds(30), &code));
+    EXPECT_EQ(code, 0u);
     EXPECT_TRUE(LogHas("close"));
     host.Kill();
     PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
