@@ -19,4 +19,16 @@ int32_t AtoiLike(const char* text) {
   return static_cast<int32_t>(value);
 }
 
+bool IsDecimalInt32(const std::string& text) {
+  size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  const size_t digits = text.size() - i;
+  if (digits == 0 || digits > 10) return false;
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return text[0] == '-' ? -value >= INT32_MIN : value <= INT32_MAX;
+}
+
 }  // namespace lumora

@@ -126,7 +126,7 @@ for exe in $(find build/win32/bin -name '*.exe' -o -name '*.scr'); do
   file "$exe" | grep -q 'PE32 executable.*Intel 80386' || { echo "   not a 32-bit PE: $exe"; bad=1; }
 done
 listing=$(unzip -l build/win32/Lumora-release.zip 2>&1)
-for want in Edition.ini empty.swf Duskwall.exe Menu/Hollowframe.exe Menu/Pocketlens.exe Menu/loading.swf Share/ Template/; do
+for want in Edition.ini empty.swf Duskwall.exe Shortcut.exe Menu/Hollowframe.exe Menu/Pocketlens.exe Menu/loading.swf Share/ Template/; do
   grep -qF " $want" <<<"$listing" || { echo "   missing in the package: $want"; bad=1; }
 done
 if [ "$bad" = 0 ]; then

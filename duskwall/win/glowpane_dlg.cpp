@@ -13,6 +13,7 @@
 #include "duskwall/background.h"
 #include "duskwall/flash_call.h"
 #include "duskwall/host_settings.h"
+#include "duskwall/menu_layer.h"
 #include "duskwall/placement.h"
 #include "duskwall/startup.h"
 #include "duskwall/tray_menu.h"
@@ -188,15 +189,22 @@ bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
 }
 
 void CGlowpaneDlg::CreateMenuLayer() {
-  // The menu layer itself comes with its own part of the host; until then only the switches are
-  // read, so the tray shows and toggles them.
   const std::string settings = SettingsPath();
   m_bShortCut0 = profile::ReadInt(settings, kSection, kKeyShortCut0, kShortCutDefault);
   m_bShortCut1 = profile::ReadInt(settings, kSection, kKeyShortCut1, kShortCutDefault);
-  if (m_pFlashWnd) {
-    m_pFlashWnd->SetShortcutOpen(0, ShortcutOpens(m_bShortCut0));
-    m_pFlashWnd->SetShortcutOpen(1, ShortcutOpens(m_bShortCut1));
-  }
+  const std::string conf = m_strShortcutArg.empty() ? std::string() : ShortcutFilePath(m_folder, m_strShortcutArg);
+  m_pFlashWnd = host::CreateMenuLayer(m_hWnd, m_folder, m_bShortCut0, m_bShortCut1, conf);
+}
+
+void CGlowpaneDlg::OnShortcutState(LPARAM lParam) {
+  auto change = ShortcutStateChange(static_cast<long long>(lParam));
+  if (!change) return;  // only the two sets exist
+  (change->set == 0 ? m_bShortCut0 : m_bShortCut1) = change->on ? 1 : 0;
+  SetMenuText(change->set == 0 ? ID_SHORTCUT_BAR : ID_APP_BOX,
+              change->set == 0 ? ShortcutBarText(change->on) : AppBoxText(change->on));
+  profile::WriteString(SettingsPath(), kSection, change->set == 0 ? kKeyShortCut0 : kKeyShortCut1,
+                       SwitchText(change->on));
+  if (m_pFlashWnd) m_pFlashWnd->SetShortcutOpen(change->set, change->on);
 }
 
 void CGlowpaneDlg::AddTrayIcon() {
@@ -220,6 +228,19 @@ void CGlowpaneDlg::SetMenuText(int id, const char* text) {
 bool CGlowpaneDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (msg == WM_TRAY_NOTIFY) {
     OnTrayNotify(lParam);
+    result = 0;
+    return true;
+  }
+  if (msg == protocol::WM_SHORTCUT_OPEN) {
+    if (m_pFlashWnd) {
+      m_pFlashWnd->SetConfPath(ShortcutFilePath(m_folder, std::to_string(ShortcutOpenId(static_cast<long long>(lParam)))));
+      m_pFlashWnd->ExecuteShortcut();
+    }
+    result = 0;
+    return true;
+  }
+  if (msg == protocol::WM_SHORTCUT_STATE) {
+    OnShortcutState(lParam);
     result = 0;
     return true;
   }

@@ -18,7 +18,14 @@ class CMenuLayer {
  public:
   virtual ~CMenuLayer() = default;
   virtual void SetShortcutOpen(int set, bool open) = 0;
+  // The shortcut file to hand to the movie (now, or as soon as it runs).
+  virtual void SetConfPath(const std::string& path) = 0;
+  virtual void ExecuteShortcut() = 0;
 };
+
+// The layer over the whole screen of the dialog's owner; null only when its window cannot exist.
+std::unique_ptr<CMenuLayer> CreateMenuLayer(HWND owner, const std::string& programFolder, int shortcut0,
+                                            int shortcut1, const std::string& confPath);
 
 class CGlowpaneDlg : public win::CDialog {
  public:
@@ -45,6 +52,7 @@ class CGlowpaneDlg : public win::CDialog {
   void StartMainProgram();
   void TogglePhoto();
   void ToggleShortcut(int set);
+  void OnShortcutState(LPARAM lParam);
   void Reload();
   void CheckVisibility();
   std::string OnFlashCall(const std::string& request);

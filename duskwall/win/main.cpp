@@ -7,6 +7,7 @@
 #include "base/win/processes.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
+#include "duskwall/menu_layer.h"
 #include "duskwall/startup.h"
 #include "duskwall/win/glowpane_dlg.h"
 
@@ -24,7 +25,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   if (FAILED(OleInitialize(nullptr))) return 0;
   {
-    host::CGlowpaneDlg dlg(host::ShortcutArgument(U8(GetCommandLineW())));
+    // The identifier becomes part of a path: only a decimal integer is taken.
+    host::CGlowpaneDlg dlg(host::HostShortcutIdentifier(host::ShortcutArgument(U8(GetCommandLineW()))));
     dlg.DoModal();
   }
   OleUninitialize();

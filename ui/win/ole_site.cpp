@@ -223,13 +223,18 @@ bool COleSite::Create(REFCLSID clsid, HWND container, const RECT& rect) {
   }
   if (!siteFirst) m_object->SetClientSite(m_clientSite);
   m_object->SetHostNames(L"Lumora", nullptr);
+  m_object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_dispatch));
+  if (!BeforeActivate()) {
+    Close();
+    return false;
+  }
   RECT pos = rect;
   if (FAILED(m_object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_clientSite, 0, container, &pos))) {
     Close();
     return false;
   }
   m_object->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&m_inPlace));
-  m_object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_dispatch));
+  if (!m_dispatch) m_object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_dispatch));
   if (!m_dispatch) {
     Close();
     return false;

@@ -48,6 +48,13 @@ class COleSite {
   virtual HRESULT QueryExtra(REFIID iid, void** out) { return E_NOINTERFACE; }
   // An ambient property; false leaves it unknown to the control.
   virtual bool Ambient(DISPID id, VARIANT* out);
+  // Runs after the control is initialised and before it is activated, with Dispatch() already
+  // set: settings that must precede activation go here. False ends creation.
+  virtual bool BeforeActivate() { return true; }
+
+ public:
+  // The control's object, for interfaces a derived site asks of it (views, windowless objects).
+  IOleObject* Object() const { return m_object; }
 
  public:
   HRESULT QueryInterface(REFIID iid, void** out);

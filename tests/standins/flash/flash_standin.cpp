@@ -11,11 +11,22 @@
 //   - raises FlashCall with the text of a WM_COPYDATA sent to its window (dwData 197); what the
 //     host answers arrives as "call SetReturnValue <answer>";
 //   - draws its movie path and last call, so a screenshot shows it.
+// Asked as a real windowless control is asked (the client site offers the windowless in-place site
+// and agrees to windowless activation), it runs without a window of its own: it logs
+// "activate windowless", "message <msg> <x>,<y>" for the input it is handed, and its transparent
+// aspect is a panel (kPanel) with the movie path and the last call over a half-transparent band
+// (kBand) and nothing else; premultiplied alpha for a player of version 9 or later, for version 8
+// drawn over the buffer without touching alpha. It asks the site to redraw after every change.
+// A left button release raises FlashCall "<invoke name=\"onClick\" ...>" with the point.
+// LUMORA_FLASH_VERSION sets the major version (default 10); LUMORA_FLASH_WINDOWLESS=0 makes it
+// refuse windowless activation, as an old player would.
 #include <windows.h>
 #include <ole2.h>
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,8 +50,17 @@ const Name kNames[] = {
     {L"SetReturnValue", 199}, {L"WMode", 1001},         {L"Play", 1002},           {L"Loop", 1003},
     {L"Quality", 1004},       {L"Menu", 1005},          {L"AllowScriptAccess", 1006}, {L"Scale", 1007},
     {L"DeviceFont", 1008},    {L"EmbedMovie", 1009},    {L"SeamlessTabbing", 1010}, {L"AllowNetworking", 1011},
-    {L"Base", 1012},          {L"BGColor", 1013},
+    {L"Base", 1012},          {L"BGColor", 1013},       {L"FlashVersion", 1014},   {L"BackgroundColor", 1015},
 };
+
+// The windowless control's content, in its own client coordinates.
+const RECT kPanel{100, 100, 500, 300};
+const RECT kBand{100, 300, 500, 340};
+
+int EnvInt(const wchar_t* name, int def) {
+  wchar_t buf[32];
+  return GetEnvironmentVariableW(name, buf, 32) ? _wtoi(buf) : def;
+}
 
 const wchar_t* NameOf(DISPID id) {
   for (const Name& n : kNames)
@@ -105,7 +125,8 @@ class Point final : public IConnectionPoint {
 };
 
 class Control final : public IOleObject,
-                public IOleInPlaceObject,
+                public IOleInPlaceObjectWindowless,
+                public IViewObjectEx,
                 public IPersistStreamInit,
                 public IDispatch,
                 public IConnectionPointContainer {
@@ -114,6 +135,7 @@ class Control final : public IOleObject,
   ~Control() {
     for (IDispatch* d : m_point.m_sinks)
       if (d) d->Release();
+    if (m_windowless) m_windowless->Release();
     if (m_hwnd) DestroyWindow(m_hwnd);
     InterlockedDecrement(&g_objects);
   }
@@ -122,7 +144,11 @@ class Control final : public IOleObject,
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IOleObject) *out = static_cast<IOleObject*>(this);
-    else if (iid == IID_IOleInPlaceObject || iid == IID_IOleWindow) *out = static_cast<IOleInPlaceObject*>(this);
+    else if (iid == IID_IOleInPlaceObject || iid == IID_IOleWindow) *out = static_cast<IOleInPlaceObjectWindowless*>(this);
+    else if (iid == IID_IOleInPlaceObjectWindowless && m_offerWindowless)
+      *out = static_cast<IOleInPlaceObjectWindowless*>(this);
+    else if ((iid == IID_IViewObject || iid == IID_IViewObject2 || iid == IID_IViewObjectEx) && m_offerWindowless)
+      *out = static_cast<IViewObjectEx*>(this);
     else if (iid == IID_IPersistStreamInit || iid == IID_IPersist) *out = static_cast<IPersistStreamInit*>(this);
     else if (iid == IID_IDispatch) *out = static_cast<IDispatch*>(this);
     else if (iid == IID_IConnectionPointContainer) *out = static_cast<IConnectionPointContainer*>(this);
@@ -155,6 +181,8 @@ class Control final : public IOleObject,
   HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close(DWORD) override {
     Log(L"close");
+    if (m_windowless) m_windowless->Release();
+    m_windowless = nullptr;
     if (m_hwnd) DestroyWindow(m_hwnd);
     m_hwnd = nullptr;
     return S_OK;
@@ -164,9 +192,22 @@ class Control final : public IOleObject,
   HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT rect) override {
-    if (m_hwnd) return S_OK;
+    if (m_hwnd || m_windowless) return S_OK;
     IOleInPlaceSite* ip = nullptr;
     IOleClientSite* s = site ? site : m_site;
+    IOleInPlaceSiteWindowless* wl = nullptr;
+    if (m_offerWindowless && s &&
+        SUCCEEDED(s->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&wl))) && wl) {
+      if (wl->CanWindowlessActivate() == S_OK && wl->CanInPlaceActivate() == S_OK) {
+        BOOL noRedraw = FALSE;
+        wl->OnInPlaceActivateEx(&noRedraw, ACTIVATE_WINDOWLESS);
+        m_windowless = wl;
+        Log(L"activate windowless");
+        Redraw();
+        return S_OK;
+      }
+      wl->Release();
+    }
     if (!s || FAILED(s->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&ip))) || !ip) return E_FAIL;
     bool ok = ip->CanInPlaceActivate() == S_OK;
     if (ok) ip->OnInPlaceActivate();
@@ -213,6 +254,85 @@ class Control final : public IOleObject,
   }
   HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
 
+  // IOleInPlaceObjectWindowless
+  HRESULT STDMETHODCALLTYPE OnWindowMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT* result) override {
+    if (result) *result = 0;
+    if (msg < WM_MOUSEFIRST || msg > WM_MOUSEWHEEL) return S_FALSE;
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    Log(L"message " + std::to_wstring(msg) + L" " + std::to_wstring(x) + L"," + std::to_wstring(y));
+    if (msg == WM_LBUTTONUP)
+      RaiseFlashCall(L"<invoke name=\"onClick\" returntype=\"xml\"><arguments><number>" + std::to_wstring(x) +
+                     L"</number><number>" + std::to_wstring(y) + L"</number></arguments></invoke>");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+
+  // IViewObjectEx
+  HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds,
+                                 LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
+    if (!dc || !bounds) return E_INVALIDARG;
+    DIBSECTION dib{};
+    HGDIOBJ bmp = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bmp || GetObjectW(bmp, sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32 || !dib.dsBm.bmBits)
+      return E_FAIL;  // a 32-bit buffer is all the layer ever hands us
+    HBRUSH brush = CreateSolidBrush(RGB(40, 60, 90));
+    FillRect(dc, &kPanel, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    std::wstring text = L"Flash stand-in " + std::to_wstring(m_version) + L"\n" + m_movie + L"\n" + m_lastCall;
+    RECT rc = kPanel;
+    InflateRect(&rc, -6, -6);
+    DrawTextW(dc, text.c_str(), -1, &rc, DT_WORDBREAK | DT_NOPREFIX);
+    GdiFlush();
+    auto* px = static_cast<uint32_t*>(dib.dsBm.bmBits);
+    const int width = dib.dsBm.bmWidth, height = std::abs(dib.dsBm.bmHeight);
+    auto at = [&](int x, int y) -> uint32_t& { return px[static_cast<size_t>(y) * width + x]; };
+    for (int y = kPanel.top; y < kBand.bottom && y < height; ++y)
+      for (int x = kPanel.left; x < kPanel.right && x < width; ++x) {
+        uint32_t& p = at(x, y);
+        if (y < kPanel.bottom) {
+          if (m_version >= 9) p |= 0xFF000000u;  // opaque
+        } else if (m_version >= 9) {
+          p = 0x80800000u;  // red at half alpha, premultiplied
+        } else {
+          // Half red over whatever lies below; the alpha byte stays as it is.
+          const uint32_t r = (((p >> 16) & 0xFF) + 0xFF) / 2, g = ((p >> 8) & 0xFF) / 2, b = (p & 0xFF) / 2;
+          p = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+        }
+      }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Unfreeze(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetAdvise(DWORD, DWORD, IAdviseSink*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetAdvise(DWORD*, DWORD*, IAdviseSink**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetExtent(DWORD, LONG, DVTARGETDEVICE*, LPSIZEL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetRect(DWORD, LPRECTL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetViewStatus(DWORD* status) override {
+    if (status) *status = VIEWSTATUS_OPAQUE * 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE QueryHitPoint(DWORD, LPCRECT, POINT pt, LONG, DWORD* hit) override {
+    if (!hit) return E_POINTER;
+    const bool in = (pt.x >= kPanel.left && pt.x < kPanel.right && pt.y >= kPanel.top && pt.y < kBand.bottom);
+    *hit = in ? HITRESULT_HIT : HITRESULT_OUTSIDE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE QueryHitRect(DWORD, LPCRECT, LPCRECT, LONG, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetNaturalExtent(DWORD, LONG, DVTARGETDEVICE*, HDC, DVEXTENTINFO*, LPSIZEL) override {
+    return E_NOTIMPL;
+  }
+
+  void Redraw() {
+    if (m_windowless) m_windowless->InvalidateRect(nullptr, FALSE);
+    else if (m_hwnd) InvalidateRect(m_hwnd, nullptr, TRUE);
+  }
+
   // IPersistStreamInit
   HRESULT STDMETHODCALLTYPE GetClassID(CLSID* out) override {
     *out = kClsid;
@@ -245,6 +365,20 @@ class Control final : public IOleObject,
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT*) override {
+    if (id == 1014) {  // FlashVersion: the major version in the high word
+      Log(L"call FlashVersion");
+      if (result) {
+        VariantInit(result);
+        result->vt = VT_I4;
+        result->lVal = m_version << 16;
+      }
+      return S_OK;
+    }
+    if (id == 1002 && (flags & DISPATCH_METHOD) && (!params || params->cArgs == 0)) {  // Play()
+      Log(L"call Play");
+      Redraw();
+      return S_OK;
+    }
     if (!params || params->cArgs < 1) return DISP_E_BADPARAMCOUNT;
     std::wstring arg = TextOf(params->rgvarg[params->cArgs - 1]);
     if (flags & DISPATCH_PROPERTYPUT) {
@@ -263,7 +397,7 @@ class Control final : public IOleObject,
     } else {
       return DISP_E_MEMBERNOTFOUND;
     }
-    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, TRUE);
+    Redraw();
     return S_OK;
   }
 
@@ -317,6 +451,9 @@ class Control final : public IOleObject,
   HWND m_hwnd = nullptr;
 
  private:
+  IOleInPlaceSiteWindowless* m_windowless = nullptr;
+  const bool m_offerWindowless = EnvInt(L"LUMORA_FLASH_WINDOWLESS", 1) != 0;
+  const int m_version = EnvInt(L"LUMORA_FLASH_VERSION", 10);
   LONG m_refs = 1;
   IOleClientSite* m_site = nullptr;
   Point m_point{this};

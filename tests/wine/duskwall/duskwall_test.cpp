@@ -14,6 +14,8 @@
 #include "base/text.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
+#include "duskwall/flash_call.h"
+#include "duskwall/menu_layer.h"
 #include "imaging/image_codec.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wine/harness.h"
@@ -295,8 +297,11 @@ TEST_F(DuskwallTest, FirstStartAttachesPlaysTheTemplateAndTheExitPutsEverythingB
   EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Renova.exe.args")) &&
                                    files::IsFile(JoinPath(install, "Tabulon.exe.args")); }));
 
-  // The template's three properties come last, in this order.
+  // The template's three properties come last, in this order (before the menu layer's own
+  // control, the second one created, starts its log).
   auto log = FlashLog();
+  auto photo = std::find(log.begin(), log.end(), "create");
+  if (photo != log.end()) log.erase(std::find(photo + 1, log.end(), "create"), log.end());
   ASSERT_GE(log.size(), 3u);
   std::vector<std::string> last(log.end() - 3, log.end());
   EXPECT_EQ(last, (std::vector<std::string>{"put AllowFullScreen=true", "put FlashVars=url=config_1280.xml",
@@ -515,6 +520,170 @@ TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
   ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kGreen); }, seconds(15)));
   SaveScreenshot("duskwall-photos-2");
   EXPECT_FALSE(files::Exists(flashLog));
+}
+
+// The menu layer: its window exists with its class, title, place and owner, but without a
+// windowless movie (no Flash, or a control that only runs in a window of its own) it draws
+// nothing and lets every click through; the shortcut messages still switch the sets.
+TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
+  for (bool flash : {false, true}) {
+    SCOPED_TRACE(flash ? "windowed-only control" : "no Flash");
+    RegisterFlash(flash);
+    SetEnvironmentVariableW(L"LUMORA_FLASH_WINDOWLESS", L"0");  // it refuses windowless activation
+    files::DeleteTree(flashLog);
+    profile::WriteString(settings, "Glowpane", "ShortCut0", "1");
+    profile::WriteString(settings, "Glowpane", "ShortCut1", "0");
+    StartShell();
+    StartHost();
+    HWND layer = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      layer = FindWindowW(L"lumoraFlash", L"lumoraFlashWindow");
+      DWORD pid = 0;
+      if (layer) GetWindowThreadProcessId(layer, &pid);
+      return layer && pid == host.id();
+    }));
+    EXPECT_EQ(GetWindow(layer, GW_OWNER), hostWnd);
+    EXPECT_TRUE(IsWindowVisible(layer));
+    RECT r{};
+    GetWindowRect(layer, &r);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, cx);
+    EXPECT_EQ(r.bottom, cy - 1);
+    const LONG_PTR ex = GetWindowLongPtrW(layer, GWL_EXSTYLE);
+    EXPECT_TRUE(ex & WS_EX_LAYERED);
+    EXPECT_TRUE(ex & WS_EX_TRANSPARENT);
+    for (POINT p : {POINT{5, 5}, POINT{cx / 2, cy / 2}, POINT{cx - 5, cy - 10}}) {
+      EXPECT_EQ(SendMessageW(layer, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTTRANSPARENT);
+      EXPECT_NE(WindowFromPoint(p), layer) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(FindMessageBox(host.id()).hwnd, nullptr);
+    if (flash) EXPECT_TRUE(WaitFor([&] { return LogHas("close"); }));  // the windowed control was let go
+
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return Key("ShortCut0") == "0"; }));
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0x101);
+    EXPECT_TRUE(WaitFor([&] { return Key("ShortCut1") == "1"; }));
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0x201);  // no third set
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0x100);
+    EXPECT_TRUE(WaitFor([&] { return Key("ShortCut1") == "0"; }));
+    EXPECT_EQ(Key("ShortCut0"), "0");
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_OPEN, 0, static_cast<LPARAM>(-3));
+    SaveScreenshot(flash ? "duskwall-layer-windowed-flash" : "duskwall-layer-no-flash");
+    // A new screen size: the layer takes (0, 0) – (cx, cy − 1) of it.
+    SendMessageW(layer, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+    GetWindowRect(layer, &r);
+    EXPECT_EQ(r.right, 800);
+    EXPECT_EQ(r.bottom, 599);
+    ExitByQuit();
+    host.Kill();
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);  // a fresh shell (and tray) for the next round
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+  }
+  SetEnvironmentVariableW(L"LUMORA_FLASH_WINDOWLESS", nullptr);
+}
+
+// The menu layer with a windowless player, versions 10 and 8: settings before activation, the
+// menu movie playing, the pending shortcut and both sets sent, hit tests and input from the
+// movie, calls going between the movie and the menu library both ways, and the drop rule.
+TEST_F(DuskwallTest, MenuLayerHostsAWindowlessMovieAndTheMenuLibrary) {
+  const std::string emberlinkLog = dir / "emberlink.log";
+  SetEnvironmentVariableW(L"LUMORA_EMBERLINK_LOG", W(emberlinkLog).c_str());
+  ASSERT_TRUE(files::CopyTree(StandinsFolder() + "Emberlink.dll", JoinPath(install, "Menu\\Emberlink.dll")));
+  dir.Write("Lumora 安装\\Shortcut\\7.conf", "a\r\nx < y\xD7\xC0\xC3\xE6");  // ends in 桌面, in GBK
+  RegisterFlash(true);
+  auto lines = [](const std::string& path) {
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : Read(path)) {
+      if (c == '\n') out.push_back(std::exchange(line, std::string()));
+      else line += c;
+    }
+    return out;
+  };
+  auto indexOf = [&](const std::string& line) {
+    auto l = FlashLog();
+    return static_cast<int>(std::find(l.begin(), l.end(), line) - l.begin());
+  };
+  for (int version : {10, 8}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", std::to_wstring(version).c_str());
+    files::DeleteTree(flashLog);
+    files::DeleteTree(emberlinkLog);
+    profile::WriteString(settings, "Glowpane", "ShortCut0", "1");
+    profile::WriteString(settings, "Glowpane", "ShortCut1", "0");
+    StartShell();
+    host = Process::Start(JoinPath(install, "Duskwall.exe"), "7");
+    ASSERT_TRUE(WaitFor([&] { return (hostWnd = win::FindHostWindow()) != nullptr; }, seconds(60)));
+    const std::string movie = "put Movie=" + JoinPath(install, "Menu\\main.swf");
+    ASSERT_TRUE(WaitFor([&] { return LogHas("call CallFunction " + host::InvokeShortcutSet("closeShortcut", 1)); }));
+    EXPECT_LT(indexOf("put WMode=transparent"), indexOf("activate windowless"));
+    EXPECT_LT(indexOf("put Scale=showAll"), indexOf("activate windowless"));
+    EXPECT_LT(indexOf("activate windowless"), indexOf(movie));
+    EXPECT_LT(indexOf(movie), indexOf("call Play"));
+    EXPECT_LT(indexOf("call Play"), indexOf("call CallFunction " + host::InvokeShortcutFile("ax &lt; y桌面")));
+    EXPECT_TRUE(LogHas("call CallFunction " + host::InvokeShortcutSet("openShortcut", 0)));
+
+    HWND layer = FindWindowW(L"lumoraFlash", L"lumoraFlashWindow");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+    EXPECT_EQ(SendMessageW(layer, WM_NCHITTEST, 0, MAKELPARAM(150, 150)), HTCLIENT);
+    EXPECT_EQ(SendMessageW(layer, WM_NCHITTEST, 0, MAKELPARAM(150, 335)), HTCLIENT);  // the band
+    EXPECT_EQ(SendMessageW(layer, WM_NCHITTEST, 0, MAKELPARAM(600, 600)), HTTRANSPARENT);
+    SaveScreenshot("duskwall-layer-flash" + std::to_string(version));
+
+    // A click reaches the movie, whose call goes to the library and whose answer comes back.
+    PostMessageW(layer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 160));
+    PostMessageW(layer, WM_LBUTTONUP, 0, MAKELPARAM(150, 160));
+    EXPECT_TRUE(WaitFor([&] { return LogHas("message 514 150,160"); }));
+    EXPECT_TRUE(WaitFor([&] { return LogHas("call SetReturnValue <string>ok</string>"); }));
+    auto ember = lines(emberlinkLog);
+    ASSERT_FALSE(ember.empty());
+    EXPECT_EQ(ember[0], "FlashInvoke <invoke name=\"onClick\" returntype=\"xml\"><arguments><number>150</number>"
+                        "<number>160</number></arguments></invoke>");
+
+    // The library's callbacks, fired on the host's thread through its window.
+    HWND lib = FindWindowExW(HWND_MESSAGE, nullptr, L"LumoraEmberlinkStandin", nullptr);
+    ASSERT_NE(lib, nullptr);
+    auto fire = [&](const std::string& command) {
+      COPYDATASTRUCT cds{1, static_cast<DWORD>(command.size()), const_cast<char*>(command.data())};
+      SendMessageW(lib, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    };
+    fire("icon a b 7 1 2");
+    fire("icon2 <s> 1 2 3");
+    fire("write 甲 b");
+    fire("selected a b");
+    for (const std::string& call : {host::InvokeDragIcon("a", "b", 7, 1, 2), host::InvokeDragIcon2("<s>", 1, 2, 3),
+                                    host::InvokeWriteServerFileEnd("甲", "b"), host::InvokeSelectedFile("a", "b")})
+      EXPECT_TRUE(WaitFor([&] { return LogHas("call CallFunction " + call); })) << call;
+
+    // Drops: nothing before a rectangle is reported, then only the first file inside it.
+    const std::string tooLong = "C:\\" + std::string(257, 'x');  // 260 characters
+    fire("drop 150 150 C:\\early.txt");
+    fire("rect 100 100 50 50");
+    fire("drop 151 150 C:\\outside.txt");
+    fire("drop 150 150 " + tooLong);
+    fire("drop 150 150 C:\\one.txt|C:\\two.txt|C:\\three.txt");
+    ASSERT_TRUE(WaitFor([&] { return lines(emberlinkLog).back() == "DragFileInRect C:\\one.txt 150 150"; }));
+    ember = lines(emberlinkLog);
+    EXPECT_EQ(std::count_if(ember.begin(), ember.end(), [](const std::string& l) { return l.rfind("DragFileInRect", 0) == 0; }), 1);
+    EXPECT_EQ(FindMessageBox(host.id()).hwnd, nullptr);
+
+    PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0x101);
+    EXPECT_TRUE(WaitFor([&] { return LogHas("call CallFunction " + host::InvokeShortcutSet("openShortcut", 1)); }));
+    Click(hostWnd, kCmdShortcutBar);  // the tray's switch reaches the movie too
+    EXPECT_TRUE(WaitFor([&] { return LogHas("call CallFunction " + host::InvokeShortcutSet("closeShortcut", 0)); }));
+    PostMessageW(hostWnd, WM_QUIT, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(host.Wait(seconds(30), &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(LogHas("close"));
+    host.Kill();
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+  }
+  SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", nullptr);
 }
 
 }  // namespace
