@@ -16,6 +16,12 @@ std::string ReadPublisher(const std::string& programFolder) {
   return profile::ReadString(EditionIni(programFolder), kEditionSection, kPublisherKey, "", 1023);
 }
 
+std::string ReadServerBase(const std::string& programFolder) {
+  std::string base = Trim(profile::ReadString(EditionIni(programFolder), kEditionSection, kServerKey, "", 1023));
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base.empty() ? std::string(kDefaultServerBase) : base;
+}
+
 std::string FormatHardwareAddress(const unsigned char* a, size_t length) {
   if (!a || length < 6) return std::string();
   return Format("%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);

@@ -177,8 +177,12 @@ MenuUpdateResult RunMenuUpdate(const std::string& programFolder, const std::stri
       result = MenuUpdateResult::StagingFailed;
     } else {
       MergeIntoLocal(updates, local);
-      result = WriteLocalManifest(JoinPath(staged, kManifestName), local) ? MenuUpdateResult::Staged
-                                                                           : MenuUpdateResult::StagingFailed;
+      // Written under another name and renamed: the host's marker is whole or absent.
+      std::string marker = JoinPath(staged, kManifestName);
+      std::string pending = marker + ".new";
+      bool written = WriteLocalManifest(pending, local) && files::MoveTree(pending, marker);
+      if (!written) files::DeleteTree(pending);
+      result = written ? MenuUpdateResult::Staged : MenuUpdateResult::StagingFailed;
     }
   }
   files::DeleteTree(manifestDownload);

@@ -11,6 +11,7 @@
 #include "base/protocol.h"
 #include "packages/win/identity_readers.h"
 #include "ui/win/resources.h"
+#include "base/win/process_start.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "lumora/messages.h"
@@ -29,20 +30,6 @@ constexpr COLORREF kDownloadKey = RGB(69, 133, 169);
 constexpr COLORREF kGlyphKey = RGB(0, 0, 0);
 constexpr wchar_t kTitle[] = L"Lumora--个性化桌面.屏保软件";
 constexpr char kDefaultHomePage[] = "http://lumora.example.com/";
-
-// Runs a program with the hidden show command; the caller does not wait for it.
-void StartHidden(const std::wstring& application, std::wstring commandLine) {
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION pi{};
-  if (CreateProcessW(application.empty() ? nullptr : application.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                     nullptr, nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-}
 
 // Windows key + D: the shell shows the desktop.
 void ShowDesktop() {
