@@ -122,7 +122,10 @@ HWND WindowOf(DWORD pid, const std::string& caption) {
 
 MessageBoxInfo WaitForBox(DWORD pid, int timeoutMs) {
   MessageBoxInfo info;
-  WaitFor([&] { return (info = FindMessageBox(pid)).hwnd != nullptr; }, std::chrono::milliseconds(timeoutMs));
+  // A box is found while it is being made; it takes a click only once it shows its text.
+  WaitFor([&] { return (info = FindMessageBox(pid)).hwnd && IsWindowVisible(info.hwnd) && !info.text.empty(); },
+          std::chrono::milliseconds(timeoutMs));
+  if (!info.hwnd || info.text.empty()) return MessageBoxInfo();
   return info;
 }
 

@@ -52,7 +52,7 @@ class SuiteFolder {
 
 // The visible top-level window of pid whose caption is caption; nullptr when none.
 HWND WindowOf(DWORD pid, const std::string& caption);
-// Waits for a message box of pid; empty info on time-out.
+// Waits for a message box of pid that shows its text; empty info on time-out.
 MessageBoxInfo WaitForBox(DWORD pid, int timeoutMs = 60000);
 
 }  // namespace lumora::test

@@ -153,7 +153,8 @@ TEST_F(Renova, OnlyTheHostIsRestartedWhenTheMainProgramWasNotRunning) {
   Offer({File("a.txt", "new a")});
   Process renova = StartAndAnswer(IDYES);
   ExpectBoxAndEnd(renova, texts::kUpdateDone, texts::kCaptionSuccess);
-  EXPECT_TRUE(WaitFor([&] { return folder_->SuiteLog().find(Restart("Duskwall.exe")) != std::string::npos; }));
+  EXPECT_TRUE(WaitFor([&] { return folder_->SuiteLog().find(Restart("Duskwall.exe")) != std::string::npos; }))
+      << folder_->SuiteLog();
   EXPECT_EQ(folder_->SuiteLog().find("Lumora.exe"), std::string::npos);
 }
 
