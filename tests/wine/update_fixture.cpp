@@ -27,7 +27,8 @@ SuiteFolder::SuiteFolder(const std::string& existing) {
   }
   prog_ = dir_ / "Program Files\\Lumora\\";
   files::CreateFolders(prog_ + "Menu");
-  files::CopyTree(ProgramsFolder() + "Renova.exe", prog_ + "Renova.exe");
+  // See renova/CMakeLists.txt: under Wine the updater runs without its manifest.
+  files::CopyTree(StandinsFolder() + "renova_without_manifest.exe", prog_ + "Renova.exe");
   files::CopyTree(ProgramsFolder() + "Tabulon.exe", prog_ + "Tabulon.exe");
   for (const char* rel : {"Lumora.exe", "Duskwall.exe", "Menu\\Pocketlens.exe", "Menu\\Tessel.exe"})
     files::CopyTree(StandinsFolder() + "suite_program.exe", prog_ + rel);

@@ -6,10 +6,6 @@
 //   <name>.exe [--hidden] [--exit-delay MS] [--hold FILE]
 //
 // --hidden keeps the window invisible; --exit-delay lets it live on that long after WM_QUIT;
-// It carries the updaters' asInvoker manifest: Wine (measured with 8.0) gives a program without a
-// manifest a different token than one with it, and the updater then cannot even find its windows.
-// On Windows both run with the user's rights.
-//
 // --hold keeps FILE open (no sharing) until the process ends. It appends to the file named by the
 // environment variable LUMORA_SUITE_LOG (else "<own path>.log"), one line each, its file name
 // first: "<name> start <show command> <command line>" at start, "<name> quit" when WM_QUIT arrives.
