@@ -115,7 +115,7 @@ stage "read-only program folder under Wine"
 # inside the namespace, or it would write through its own view of the folder.
 ro="$root/build/readonly-prog"
 rm -rf "$ro" && mkdir -p "$ro/Menu"
-cp build/win64/standins/renova_without_manifest.exe "$ro/Renova.exe" && cp build/win64/standins/suite_program.exe "$ro/Lumora.exe"
+cp build/win64/bin/Renova.exe "$ro/" && cp build/win64/standins/suite_program.exe "$ro/Lumora.exe"
 printf '[GLOBAL]\r\nEdition=test\r\nServer=http://%s\r\nPublisher=Lumora Test Signer\r\n' "$LUMORA_TEST_SERVER" >"$ro/Edition.ini"
 run_gtest wine_tests-readonly unshare -m bash -c '
   mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" || exit 1

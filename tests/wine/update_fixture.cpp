@@ -18,6 +18,11 @@ std::string SignedFolder() {
 }
 
 SuiteFolder::SuiteFolder(const std::string& existing) {
+  // Under Wine the first program to touch the desktop sets it up; a suite program started before
+  // that can end up on a desktop of its own, where the updater would never find its window. So the
+  // desktop (and the shell's tray window on it) must exist before anything starts.
+  GetDesktopWindow();
+  WaitFor([] { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }, std::chrono::seconds(30));
   serverLogMark_ = StandinLog().size();
   log_ = dir_ / "suite.log";
   SetEnvironmentVariableW(L"LUMORA_SUITE_LOG", W(log_).c_str());
@@ -27,8 +32,7 @@ SuiteFolder::SuiteFolder(const std::string& existing) {
   }
   prog_ = dir_ / "Program Files\\Lumora\\";
   files::CreateFolders(prog_ + "Menu");
-  // See renova/CMakeLists.txt: under Wine the updater runs without its manifest.
-  files::CopyTree(StandinsFolder() + "renova_without_manifest.exe", prog_ + "Renova.exe");
+  files::CopyTree(ProgramsFolder() + "Renova.exe", prog_ + "Renova.exe");
   files::CopyTree(ProgramsFolder() + "Tabulon.exe", prog_ + "Tabulon.exe");
   for (const char* rel : {"Lumora.exe", "Duskwall.exe", "Menu\\Pocketlens.exe", "Menu\\Tessel.exe"})
     files::CopyTree(StandinsFolder() + "suite_program.exe", prog_ + rel);

@@ -203,6 +203,7 @@ TEST_F(Renova, CancelDuringTheSecondOfThreeShowsNoBoxAndInstallsNothing) {
   EXPECT_EQ(confirm.caption, texts::kCaptionHint);
   ASSERT_TRUE(confirm.hwnd);
   Click(confirm.hwnd, IDYES);
+  WaitFor([&] { return !IsWindow(confirm.hwnd); });
   bool sawBox = false;
   EXPECT_TRUE(WaitFor([&] {
     sawBox = sawBox || FindMessageBox(renova.id()).hwnd != nullptr;
