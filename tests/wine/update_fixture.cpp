@@ -12,6 +12,12 @@
 
 namespace lumora::test {
 
+static size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 std::string SignedFolder() {
   const char* s = std::getenv("LUMORA_SIGNED");
   return s && *s ? std::string(s) : std::string();
@@ -63,10 +69,20 @@ void SuiteFolder::SetManifest(const std::string& serverPath, const std::vector<O
 }
 
 Process SuiteFolder::StartProgram(const std::string& rel, const std::string& args) {
+  size_t before = Count(SuiteLog(), FileNameOf(rel) + " start");
   Process p = Process::Start(prog_ + rel, args);
-  WaitFor([&] { return SuiteLog().find(FileNameOf(rel) + " start") != std::string::npos; });
-  // The window carries its identity before the loop runs; give it the moment to exist.
-  WaitFor([&] { return !p.Windows(false).empty(); });
+  WaitFor([&] { return Count(SuiteLog(), FileNameOf(rel) + " start") > before; });
+  // Ready when a process started now finds its window, as the updater will have to.
+  std::string name = AsciiLower(FileNameOf(rel));
+  const char* prop = name == "duskwall.exe"     ? "lumora.Glowpane"
+                     : name == "tessel.exe"     ? "lumora.Tessel"
+                     : name == "pocketlens.exe" ? "lumora.Pocketlens"
+                                                : "lumora.WallPaper";
+  bool seen = WaitFor([&] {
+    DWORD code = 1;
+    return Process::Start(StandinsFolder() + "find_window.exe", prop).Wait(std::chrono::seconds(10), &code) && code == 0;
+  }, std::chrono::seconds(30));
+  if (!seen) unseen_ += FileNameOf(rel) + " ";
   return p;
 }
 

@@ -25,6 +25,13 @@ struct Offer {
 std::string SignedFolder();
 inline constexpr char kSignerSubject[] = "Lumora Test Signer";
 
+// Skips a test about closing the suite when its stand-ins' windows cannot be found by a new process.
+#define LUMORA_NEEDS_FINDABLE_SUITE(folder)                                                          \
+  do {                                                                                             \
+    if (!(folder).unseen().empty())                                                                \
+      GTEST_SKIP() << "Wine shows these windows to no process started later: " << (folder).unseen(); \
+  } while (0)
+
 class SuiteFolder {
  public:
   // Copies the updaters and the stand-ins into "<temp>\Program Files\Lumora\" unless given a
@@ -36,8 +43,12 @@ class SuiteFolder {
   std::string Serve(const std::string& name, const std::string& body, int status = 200, int chunkDelayMs = 0);
   // Scripts the manifest at serverPath ("/v2/update.php" or "/v2/ravelin.php").
   void SetManifest(const std::string& serverPath, const std::vector<Offer>& offers);
-  // Starts a suite stand-in ("Lumora.exe", "Menu\\Pocketlens.exe", ...) and waits for its window.
+  // Starts a suite stand-in ("Lumora.exe", "Menu\\Pocketlens.exe", ...) and waits until a process
+  // started afterwards finds its window.
   Process StartProgram(const std::string& rel, const std::string& args = std::string());
+  // The programs whose windows a fresh process never found (measured under Wine 8.0: a window
+  // can stay invisible to processes started later, so no updater could close that program).
+  const std::string& unseen() const { return unseen_; }
   std::string SuiteLog() const;
   // Requests the server saw since this folder was made, one "GET target" line each.
   std::string ServerRequests() const;
@@ -46,7 +57,7 @@ class SuiteFolder {
 
  private:
   TempDir dir_;
-  std::string prog_, log_;
+  std::string prog_, log_, unseen_;
   size_t serverLogMark_ = 0;
 };
 
