@@ -234,8 +234,9 @@ TEST_F(Renova, ACancelEndsWithinTwoSecondsWhenTheServerHasGoneSilent) {
   ASSERT_TRUE(confirm.hwnd);
   auto yes = steady_clock::now();
   Click(confirm.hwnd, IDYES);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg); }));
+  EXPECT_LT(steady_clock::now() - yes, milliseconds(3500)) << "the dialog ends 2 s after Yes, with a margin";
   EXPECT_TRUE(renova.Wait(seconds(20)));
-  EXPECT_LT(steady_clock::now() - yes, seconds(6)) << "2 s after Yes, with a generous margin";
   EXPECT_FALSE(files::Exists(prog() + "1.txt"));
 }
 
