@@ -24,11 +24,6 @@ std::string SignedFolder() {
 }
 
 SuiteFolder::SuiteFolder(const std::string& existing) {
-  // Under Wine the first program to touch the desktop sets it up; a suite program started before
-  // that can end up on a desktop of its own, where the updater would never find its window. So the
-  // desktop (and the shell's tray window on it) must exist before anything starts.
-  GetDesktopWindow();
-  WaitFor([] { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }, std::chrono::seconds(30));
   serverLogMark_ = StandinLog().size();
   log_ = dir_ / "suite.log";
   SetEnvironmentVariableW(L"LUMORA_SUITE_LOG", W(log_).c_str());
@@ -68,22 +63,32 @@ void SuiteFolder::SetManifest(const std::string& serverPath, const std::vector<O
   StandinAnswer(serverPath, xml + "</files>\n");
 }
 
-Process SuiteFolder::StartProgram(const std::string& rel, const std::string& args) {
+DWORD SuiteFolder::StartProgram(const std::string& rel, const std::string& args) {
   size_t before = Count(SuiteLog(), FileNameOf(rel) + " start");
   Process p = Process::Start(prog_ + rel, args);
+  DWORD pid = p.id();
+  if (!pid) return 0;
   WaitFor([&] { return Count(SuiteLog(), FileNameOf(rel) + " start") > before; });
-  // Ready when a process started now finds its window, as the updater will have to.
+  // Ready once its window carries its identity, where the updater looks for it.
   std::string name = AsciiLower(FileNameOf(rel));
-  const char* prop = name == "duskwall.exe"     ? "lumora.Glowpane"
-                     : name == "tessel.exe"     ? "lumora.Tessel"
-                     : name == "pocketlens.exe" ? "lumora.Pocketlens"
-                                                : "lumora.WallPaper";
-  bool seen = WaitFor([&] {
-    DWORD code = 1;
-    return Process::Start(StandinsFolder() + "find_window.exe", prop).Wait(std::chrono::seconds(10), &code) && code == 0;
-  }, std::chrono::seconds(30));
-  if (!seen) unseen_ += FileNameOf(rel) + " ";
-  return p;
+  const wchar_t* prop = name == "duskwall.exe"     ? protocol::kPropHost
+                        : name == "tessel.exe"     ? protocol::kPropClip
+                        : name == "pocketlens.exe" ? protocol::kPropMiniBrowser
+                                                   : protocol::kPropMain;
+  WaitFor([&] {
+    std::vector<HWND> all = win::FindTopLevel(prop);
+    std::vector<HWND> under = win::FindShellDescendants(prop);
+    all.insert(all.end(), under.begin(), under.end());
+    for (HWND hwnd : all) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(hwnd, &owner);
+      if (owner == pid) return true;
+    }
+    return false;
+  });
+  // Kept: a Process ends its program when it goes, and the updater must find this one running.
+  started_.push_back(std::move(p));
+  return pid;
 }
 
 std::string SuiteFolder::SuiteLog() const { return Read(log_); }

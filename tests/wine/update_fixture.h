@@ -25,13 +25,6 @@ struct Offer {
 std::string SignedFolder();
 inline constexpr char kSignerSubject[] = "Lumora Test Signer";
 
-// Skips a test about closing the suite when its stand-ins' windows cannot be found by a new process.
-#define LUMORA_NEEDS_FINDABLE_SUITE(folder)                                                          \
-  do {                                                                                             \
-    if (!(folder).unseen().empty())                                                                \
-      GTEST_SKIP() << "Wine shows these windows to no process started later: " << (folder).unseen(); \
-  } while (0)
-
 class SuiteFolder {
  public:
   // Copies the updaters and the stand-ins into "<temp>\Program Files\Lumora\" unless given a
@@ -43,12 +36,10 @@ class SuiteFolder {
   std::string Serve(const std::string& name, const std::string& body, int status = 200, int chunkDelayMs = 0);
   // Scripts the manifest at serverPath ("/v2/update.php" or "/v2/ravelin.php").
   void SetManifest(const std::string& serverPath, const std::vector<Offer>& offers);
-  // Starts a suite stand-in ("Lumora.exe", "Menu\\Pocketlens.exe", ...) and waits until a process
-  // started afterwards finds its window.
-  Process StartProgram(const std::string& rel, const std::string& args = std::string());
-  // The programs whose windows a fresh process never found (measured under Wine 8.0: a window
-  // can stay invisible to processes started later, so no updater could close that program).
-  const std::string& unseen() const { return unseen_; }
+  // Starts a suite stand-in ("Lumora.exe", "Menu\\Pocketlens.exe", ...) and waits until its window
+  // carries its identity; the folder keeps the process, which lives until the updater closes it
+  // or the folder goes. Returns its process id, 0 when it did not start.
+  DWORD StartProgram(const std::string& rel, const std::string& args = std::string());
   std::string SuiteLog() const;
   // Requests the server saw since this folder was made, one "GET target" line each.
   std::string ServerRequests() const;
@@ -57,8 +48,9 @@ class SuiteFolder {
 
  private:
   TempDir dir_;
-  std::string prog_, log_, unseen_;
+  std::string prog_, log_;
   size_t serverLogMark_ = 0;
+  std::vector<Process> started_;
 };
 
 // The visible top-level window of pid whose caption is caption; nullptr when none.

@@ -64,7 +64,11 @@ class Renova : public ::testing::Test {
     MessageBoxInfo prompt = WaitForBox(renova.id());
     EXPECT_EQ(prompt.caption, texts::kUpdatePromptCaption);
     EXPECT_EQ(prompt.text, texts::kUpdatePrompt);
-    if (prompt.hwnd) Click(prompt.hwnd, answer);
+    if (prompt.hwnd) {
+      Click(prompt.hwnd, answer);
+      // Gone before anyone looks for the next box, which would otherwise find this one again.
+      EXPECT_TRUE(WaitFor([&] { return !IsWindow(prompt.hwnd); }));
+    }
     return renova;
   }
   // Waits for the next box, checks it and answers OK, then for the end of the updater.
@@ -104,7 +108,6 @@ TEST_F(Renova, ClosesTheSuiteInstallsEverythingAndRestartsMainThenHost) {
   folder_->StartProgram("Menu\\Pocketlens.exe");
   folder_->StartProgram("Menu\\Pocketlens.exe", "--hidden");
   folder_->StartProgram("Menu\\Tessel.exe", "--hidden");
-  LUMORA_NEEDS_FINDABLE_SUITE(*folder_);
   std::vector<test::Offer> offers{File("a.txt", "new a"), File("Menu\\deep\\b.txt", "new b")};
   std::string signedDll = SignedFolder().empty() ? "" : Read(SignedFolder() + "\\good.dll");
   if (!signedDll.empty()) {
@@ -151,7 +154,6 @@ TEST_F(Renova, ClosesTheSuiteInstallsEverythingAndRestartsMainThenHost) {
 
 TEST_F(Renova, OnlyTheHostIsRestartedWhenTheMainProgramWasNotRunning) {
   folder_->StartProgram("Duskwall.exe");
-  LUMORA_NEEDS_FINDABLE_SUITE(*folder_);
   Offer({File("a.txt", "new a")});
   Process renova = StartAndAnswer(IDYES);
   ExpectBoxAndEnd(renova, texts::kUpdateDone, texts::kCaptionSuccess);
@@ -213,10 +215,8 @@ TEST_F(Renova, CancelDuringTheSecondOfThreeShowsNoBoxAndInstallsNothing) {
   }));
   EXPECT_FALSE(sawBox) << "a cancel shows nothing more";
   EXPECT_EQ(Snapshot(prog()), before);
-  if (folder_->unseen().empty()) {  // else the updater could not see the host to close it
-    EXPECT_TRUE(WaitFor([&] { return folder_->SuiteLog().find(Restart("Duskwall.exe")) != std::string::npos; }))
-        << "the stopped host is started again";
-  }
+  EXPECT_TRUE(WaitFor([&] { return folder_->SuiteLog().find(Restart("Duskwall.exe")) != std::string::npos; }))
+      << "the stopped host is started again";
 }
 
 TEST_F(Renova, ACancelEndsWithinTwoSecondsWhenTheServerHasGoneSilent) {
@@ -257,7 +257,6 @@ TEST_F(Renova, AFileHeldOpenFailsTheMoveLeavesTheFolderAsItWasAndIsOfferedAgain)
 TEST_F(Renova, AProgramThatTakesTwoSecondsToEndIsWaitedFor) {
   files::WriteAll(prog() + "data.dat", "old data");
   folder_->StartProgram("Lumora.exe", "--exit-delay 2000 --hold \"" + prog() + "data.dat\"");
-  LUMORA_NEEDS_FINDABLE_SUITE(*folder_);
   Offer({File("data.dat", "new data")});
   Process renova = StartAndAnswer(IDYES);
   ExpectBoxAndEnd(renova, texts::kUpdateDone, texts::kCaptionSuccess);
@@ -272,12 +271,12 @@ TEST(RenovaReadOnly, WithoutWriteRightsItSaysSoClosesNothingAndDownloadsNothing)
   if (!ro || !*ro) GTEST_SKIP() << "LUMORA_READONLY_PROG is not set (the read-only stage of scripts/test.sh)";
   SuiteFolder folder(std::string(ro) + "\\");
   folder.StartProgram("Lumora.exe");
-  LUMORA_NEEDS_FINDABLE_SUITE(folder);
   folder.SetManifest("/v2/update.php", {{"a.txt", "2.0", folder.Serve("a.txt", "new a"), 5}});
   Process renova = Process::Start(folder.prog() + "Renova.exe");
   MessageBoxInfo prompt = WaitForBox(renova.id());
   ASSERT_TRUE(prompt.hwnd);
   Click(prompt.hwnd, IDYES);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(prompt.hwnd); }));
   MessageBoxInfo box = WaitForBox(renova.id());
   EXPECT_EQ(box.text, kNoRights);
   EXPECT_EQ(box.caption, texts::kCaptionError);
