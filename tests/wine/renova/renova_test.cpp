@@ -8,6 +8,8 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/protocol.h"
+#include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "packages/manifest.h"
 #include "packages/update_texts.h"
@@ -27,6 +29,22 @@ int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// When the process of the one window carrying the identity was created (0 when none is found).
+ULONGLONG StartTimeOf(const wchar_t* identity) {
+  std::vector<HWND> found = win::FindTopLevel(identity);
+  std::vector<HWND> under = win::FindShellDescendants(identity);
+  found.insert(found.end(), under.begin(), under.end());
+  if (found.size() != 1) return 0;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(found.front(), &pid);
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!h) return 0;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  BOOL ok = GetProcessTimes(h, &created, &exited, &kernel, &user);
+  CloseHandle(h);
+  return ok ? (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime : 0;
 }
 
 std::map<std::string, std::string> Snapshot(const std::string& root, const std::string& rel = "") {
@@ -131,12 +149,18 @@ TEST_F(Renova, ClosesTheSuiteInstallsEverythingAndRestartsMainThenHost) {
   EXPECT_EQ(Count(log, "Duskwall.exe quit"), 1) << log;
   EXPECT_EQ(Count(log, "Tessel.exe quit"), 1) << "the hidden clip too\n" << log;
   EXPECT_EQ(Count(log, "Pocketlens.exe quit"), 1) << "not the hidden widget\n" << log;
-  WaitFor([&] { return folder_->SuiteLog().find(Restart("Duskwall.exe")) != std::string::npos; });
-  log = folder_->SuiteLog();
-  size_t main = log.find(Restart("Lumora.exe")), host = log.find(Restart("Duskwall.exe"));
-  ASSERT_NE(main, std::string::npos) << "hidden, full path quoted, no arguments\n" << log;
-  ASSERT_NE(host, std::string::npos) << log;
-  EXPECT_LT(main, host) << "the main program first";
+  EXPECT_TRUE(WaitFor([&] {
+    log = folder_->SuiteLog();
+    return log.find(Restart("Lumora.exe")) != std::string::npos && log.find(Restart("Duskwall.exe")) != std::string::npos;
+  })) << "both started again: hidden, full path quoted, no arguments\n" << log;
+  // Both run at once, so their log lines come in either order; their processes' start times do not.
+  ULONGLONG mainStarted = 0, hostStarted = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    mainStarted = StartTimeOf(protocol::kPropMain);
+    hostStarted = StartTimeOf(protocol::kPropHost);
+    return mainStarted && hostStarted;
+  }));
+  EXPECT_LT(mainStarted, hostStarted) << "the main program first";
 
   EXPECT_EQ(Read(prog() + "a.txt"), "new a");
   EXPECT_EQ(Read(prog() + "Menu\\deep\\b.txt"), "new b");
