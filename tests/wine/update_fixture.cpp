@@ -125,24 +125,27 @@ void SuiteFolder::EndSuite() {
   }
 }
 
+namespace {
+struct CaptionWalk {
+  DWORD pid;
+  std::string caption;
+  HWND found;
+};
+BOOL CALLBACK FindCaption(HWND hwnd, LPARAM lp) {
+  CaptionWalk* w = reinterpret_cast<CaptionWalk*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == w->pid && IsWindowVisible(hwnd) && WindowText(hwnd) == w->caption) {
+    w->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
 HWND WindowOf(DWORD pid, const std::string& caption) {
-  struct Walk {
-    DWORD pid;
-    std::string caption;
-    HWND found;
-  } walk{pid, caption, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM lp) -> BOOL {
-        Walk* w = reinterpret_cast<Walk*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        if (owner == w->pid && IsWindowVisible(hwnd) && WindowText(hwnd) == w->caption) {
-          w->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&walk));
+  CaptionWalk walk{pid, caption, nullptr};
+  EnumWindows(FindCaption, reinterpret_cast<LPARAM>(&walk));
   return walk.found;
 }
 
