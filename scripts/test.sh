@@ -139,9 +139,11 @@ listing=$(unzip -l build/win32/Lumora-release.zip 2>&1)
 for want in Edition.ini empty.swf Menu/Hollowframe.exe Renova.exe Tabulon.exe Share/ Template/; do
   grep -qF " $want" <<<"$listing" || { echo "   missing in the package: $want"; bad=1; }
 done
-# The updaters must run with the invoker's rights (no redirected Program Files writes).
+# The updaters must run with the invoker's rights (no redirected Program Files writes). grep reads
+# all of its input: with -q it would stop at the match and, under pipefail, unzip's broken pipe
+# would count as a failure.
 for exe in Renova.exe Tabulon.exe; do
-  unzip -p build/win32/Lumora-release.zip "$exe" 2>/dev/null | grep -aq 'requestedExecutionLevel level="asInvoker"' \
+  unzip -p build/win32/Lumora-release.zip "$exe" 2>/dev/null | grep -a 'requestedExecutionLevel level="asInvoker"' >/dev/null \
     || { echo "   no asInvoker manifest in the package's $exe"; bad=1; }
 done
 if [ "$bad" = 0 ]; then
