@@ -92,9 +92,6 @@ int Run() {
   // The last act, so that a restarted host can mostly swap in a new updater at once.
   if (restartMain) win::StartProgram(JoinPath(folder, protocol::kMainExe), SW_HIDE);
   if (restartHost) win::StartProgram(JoinPath(folder, protocol::kHostExe), SW_HIDE);
-  // A cancelled worker may still wait on a silent server; the normal exit would wait with it (the
-  // download service's libraries detach only after it). Everything is done: end here.
-  if (!job->finished) TerminateProcess(GetCurrentProcess(), 0);
   return 0;
 }
 

@@ -84,7 +84,6 @@ DWORD WINAPI UpdateWorker(LPVOID param) {
   }
   if (!job->detached) PostMessageW(job->dialog, WM_UPDATE_FINISHED, CancelSet() ? 0 : 1, 0);
   CoUninitialize();
-  job->finished = true;
   return 0;
 }
 

@@ -24,7 +24,6 @@ struct UpdateJob {
   std::vector<UniqueHandle> closedProcesses;  // waited for before the install, at most 10 s
   HWND dialog = nullptr;
   std::atomic<bool> detached{false};
-  std::atomic<bool> finished{false};  // the worker has returned
   StageResult result;  // written by the worker before it reports
 };
 
