@@ -7,6 +7,12 @@ file(COPY "${BIN}/" DESTINATION "${_dist}")
 if(EXISTS "${SRC}/dist-data")
   file(COPY "${SRC}/dist-data/" DESTINATION "${_dist}")
 endif()
+# The signer the updaters accept: empty keeps refusing every downloaded module.
+if(EXISTS "${_dist}/Edition.ini")
+  file(READ "${_dist}/Edition.ini" _ini)
+  string(REGEX REPLACE "Publisher=[^\r\n]*" "Publisher=${PUBLISHER}" _ini "${_ini}")
+  file(WRITE "${_dist}/Edition.ini" "${_ini}")
+endif()
 file(REMOVE "${OUT}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${OUT}" --format=zip .
                 WORKING_DIRECTORY "${_dist}" RESULT_VARIABLE _rc)

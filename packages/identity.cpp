@@ -4,6 +4,10 @@
 #include "base/profile.h"
 #include "base/text.h"
 
+#ifndef LUMORA_DEFAULT_SERVER
+#define LUMORA_DEFAULT_SERVER "http://lumora.example.com"
+#endif
+
 namespace lumora {
 
 static std::string EditionIni(const std::string& programFolder) { return JoinPath(programFolder, kEditionFile); }
@@ -14,6 +18,12 @@ std::string ReadEdition(const std::string& programFolder) {
 
 std::string ReadPublisher(const std::string& programFolder) {
   return profile::ReadString(EditionIni(programFolder), kEditionSection, kPublisherKey, "", 1023);
+}
+
+std::string ReadServerBase(const std::string& programFolder) {
+  std::string base = Trim(profile::ReadString(EditionIni(programFolder), kEditionSection, kServerKey, "", 1023));
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base.empty() ? std::string(LUMORA_DEFAULT_SERVER) : base;
 }
 
 std::string FormatHardwareAddress(const unsigned char* a, size_t length) {

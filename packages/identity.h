@@ -19,12 +19,19 @@ inline constexpr char kEditionKey[] = "Edition";
 // The subject name the signer certificate of every downloaded module must carry.
 inline constexpr char kPublisherKey[] = "Publisher";
 
+// The server base (scheme, host, optional port): "Server" of "GLOBAL", else the build's setting;
+// tests point it at the stand-in server.
+inline constexpr char kServerKey[] = "Server";
+
 // "Edition" of "GLOBAL" in the program folder's "Edition.ini" (at most 1022 characters);
 // "unknown" when the file or the key is missing (an empty value stays empty).
 std::string ReadEdition(const std::string& programFolder);
 // "Publisher" of "GLOBAL" in "Edition.ini"; empty when missing, which makes every module fail
 // the signature check.
 std::string ReadPublisher(const std::string& programFolder);
+// "Server" of "GLOBAL" in "Edition.ini" without trailing slashes; the build's setting
+// (LUMORA_SERVER_BASE) when the key is missing or empty.
+std::string ReadServerBase(const std::string& programFolder);
 // Twelve upper-case hexadecimal digits from the first six bytes of the first adapter's address
 // field as the front end read it (bytes beyond the declared address length print as they are).
 // Empty when the adapter query failed (address == nullptr) or fewer than six bytes are given.

@@ -26,15 +26,18 @@ class Stager {
   }
 
   StageResult Run() {
-    files::DeleteTree(settings_.stagingFolder);
-    files::CreateFolders(settings_.stagingFolder);
     StageResult result;
+    // Left-over files of an earlier run must not ride along with this one.
+    if (!files::DeleteTree(settings_.stagingFolder) || !files::CreateFolders(settings_.stagingFolder)) {
+      result.failure = StageFailure::ReadError;
+      return result;
+    }
     int k = 0, n = static_cast<int>(updates_.size());
     for (const auto& [path, item] : updates_) {
       ++k;
       name_ = DisplayNameOf(path, item);
       if (observer_.onEntry) observer_.onEntry(k, n, name_);
-      StageFailure failure = StageOne(path, item);
+      StageFailure failure = StageOne(path, item, &result.files);
       if (failure == StageFailure::None && Cancelled()) failure = StageFailure::Cancelled;
       if (failure != StageFailure::None) {
         result.failure = failure;
@@ -51,7 +54,7 @@ class Stager {
  private:
   bool Cancelled() const { return observer_.cancelled && observer_.cancelled(); }
 
-  StageFailure StageOne(const std::string& path, const UpdateItem& item) {
+  StageFailure StageOne(const std::string& path, const UpdateItem& item, std::vector<std::string>* verified) {
     if (!IsSafeManifestPath(path)) return StageFailure::ReadError;
     std::string target;
     if (item.zip) {
@@ -94,7 +97,12 @@ class Stager {
     } else {
       placed.push_back(target);
     }
-    if (!trust::AllModulesSigned(placed, settings_.publisher)) return StageFailure::Verify;
+    std::vector<std::string> refused = trust::RefusedModules(placed, settings_.publisher);
+    if (!refused.empty()) {
+      for (const std::string& module : refused) files::DeleteTree(module);  // never left where code runs from
+      return StageFailure::Verify;
+    }
+    verified->insert(verified->end(), placed.begin(), placed.end());
     if (observer_.onStaged) observer_.onStaged(name_);
     return StageFailure::None;
   }
@@ -141,13 +149,6 @@ bool StageMenuFiles(const std::string& programFolder, const std::string& tempFol
   return StageUpdates(updates, settings, observer).failure == StageFailure::None;
 }
 
-InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::string& programFolder,
-                                 const ManifestMap& updates, ManifestMap& local, const std::string& manifestFile) {
-  if (!files::MoveContents(stagingFolder, programFolder)) return InstallResult::MoveFailed;
-  MergeIntoLocal(updates, local);
-  return WriteLocalManifest(manifestFile, local) ? InstallResult::Installed : InstallResult::ManifestNotWritten;
-}
-
 }  // namespace lumora
 
 namespace lumora {
@@ -174,8 +175,12 @@ MenuUpdateResult RunMenuUpdate(const std::string& programFolder, const std::stri
       result = MenuUpdateResult::StagingFailed;
     } else {
       MergeIntoLocal(updates, local);
-      result = WriteLocalManifest(JoinPath(staged, kManifestName), local) ? MenuUpdateResult::Staged
-                                                                           : MenuUpdateResult::StagingFailed;
+      // Written under another name and renamed: the host's marker is whole or absent.
+      std::string marker = JoinPath(staged, kManifestName);
+      std::string pending = marker + ".new";
+      bool written = WriteLocalManifest(pending, local) && files::MoveTree(pending, marker);
+      if (!written) files::DeleteTree(pending);
+      result = written ? MenuUpdateResult::Staged : MenuUpdateResult::StagingFailed;
     }
   }
   files::DeleteTree(manifestDownload);

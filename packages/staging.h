@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "packages/manifest.h"
 #include "packages/md5.h"
@@ -42,7 +43,7 @@ struct StageObserver {
 };
 
 struct StageSettings {
-  std::string stagingFolder;  // deleted and created again first
+  std::string stagingFolder;  // emptied first; staging fails (ReadError) when that cannot be done
   std::string packagePath;    // where ZIP packages are downloaded
   std::string publisher;      // the signer every executable module must carry
 };
@@ -51,6 +52,9 @@ struct StageResult {
   StageFailure failure = StageFailure::None;
   std::string name;  // the display name of the entry that failed
   int staged = 0;    // entries staged completely
+  // Every file the staged entries placed and that passed the checks, as full paths under the
+  // staging folder, in staging order: the install moves exactly these.
+  std::vector<std::string> files;
 };
 
 // The display name of an entry: its description, or its path when that is empty.
@@ -64,13 +68,6 @@ StageResult StageUpdates(const ManifestMap& updates, const StageSettings& settin
 inline constexpr char kMenuPackageName[] = "_lumoraMenu.zip";
 bool StageMenuFiles(const std::string& programFolder, const std::string& tempFolder, const ManifestMap& updates,
                     const std::string& publisher, const std::function<void(Md5Failure)>& onMd5Failure = nullptr);
-
-// The program updater's final step: moves every entry of the staging folder into the program
-// folder (replacing files, merging folders); only when that worked, merges updates into local and
-// writes "version.xml" to manifestFile.
-enum class InstallResult { Installed, MoveFailed, ManifestNotWritten };
-InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::string& programFolder,
-                                 const ManifestMap& updates, ManifestMap& local, const std::string& manifestFile);
 
 }  // namespace lumora
 

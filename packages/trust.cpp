@@ -28,11 +28,16 @@ bool IsExecutableModule(const std::string& path) {
   return HasModuleName(FileNameOf(path)) || HasModuleHeader(path);
 }
 
-bool AllModulesSigned(const std::vector<std::string>& paths, const std::string& publisher) {
+std::vector<std::string> RefusedModules(const std::vector<std::string>& paths, const std::string& publisher) {
+  std::vector<std::string> refused;
   for (const std::string& p : paths) {
-    if (IsExecutableModule(p) && (publisher.empty() || !IsSignedBy(p, publisher))) return false;
+    if (IsExecutableModule(p) && (publisher.empty() || !IsSignedBy(p, publisher))) refused.push_back(p);
   }
-  return true;
+  return refused;
+}
+
+bool AllModulesSigned(const std::vector<std::string>& paths, const std::string& publisher) {
+  return RefusedModules(paths, publisher).empty();
 }
 
 }  // namespace lumora::trust

@@ -20,5 +20,7 @@ bool IsExecutableModule(const std::string& path);
 
 // Every executable module among paths must be signed by publisher; other files pass.
 bool AllModulesSigned(const std::vector<std::string>& paths, const std::string& publisher);
+// The executable modules among paths that are not signed by publisher.
+std::vector<std::string> RefusedModules(const std::vector<std::string>& paths, const std::string& publisher);
 
 }  // namespace lumora::trust

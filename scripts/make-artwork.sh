@@ -155,6 +155,7 @@ im "$tmp/icon256.png" -filter Lanczos -resize 32x32 -strip "$tmp/icon32.png"
 im "$tmp/icon256s.png" -filter Lanczos -resize 16x16 -strip "$tmp/icon16.png"
 pack_icon ico "$lres/ico128_lumora.ico" 0 0 "$tmp/icon16.png" "$tmp/icon32.png" "$tmp/icon48.png"
 cp "$lres/ico128_lumora.ico" "$hres/ico128_hollowframe.ico"
+mkdir -p "$out/renova/win/res" && cp "$lres/ico128_lumora.ico" "$out/renova/win/res/ico128_renova.ico"
 
 # --- main window background (1000x600) -----------------------------------------------------
 # Bands from the top: title bar with the logo (its link area is 14,31 184x52) and the close and

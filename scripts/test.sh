@@ -110,9 +110,28 @@ shots="$root/build/screenshots"
 rm -rf "$shots/tests" && mkdir -p "$shots/tests"
 export LUMORA_ARTEFACTS
 LUMORA_ARTEFACTS=$(wine_path "$shots/tests")
+# The test signer: made now, so no key or signed file lives in the tree.
+tests/standins/make-test-signer.sh build/win64/testsign build/win64/standins/record_args.exe || die "test signer failed"
+export LUMORA_SIGNED
+LUMORA_SIGNED=$(wine_path build/win64/testsign)
 run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
 run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
 wine_stop
+
+stage "read-only program folder under Wine"
+# As root, mode bits deny Wine nothing; a read-only bind mount inside a private mount namespace
+# gives ERROR_ACCESS_DENIED as a Program Files folder gives a user. The wineserver must start
+# inside the namespace, or it would write through its own view of the folder.
+ro="$root/build/readonly-prog"
+rm -rf "$ro" && mkdir -p "$ro/Menu"
+cp build/win64/bin/Renova.exe "$ro/" && cp build/win64/standins/suite_program.exe "$ro/Lumora.exe"
+printf '[GLOBAL]\r\nEdition=test\r\nServer=http://%s\r\nPublisher=Lumora Test Signer\r\n' "$LUMORA_TEST_SERVER" >"$ro/Edition.ini"
+run_gtest wine_tests-readonly unshare -m bash -c '
+  mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" || exit 1
+  touch "$1/probe" 2>/dev/null && { echo "the folder is still writable"; exit 1; }
+  source scripts/wine-env.sh && wine_start --private-x
+  LUMORA_READONLY_PROG=$(wine_path "$1") wine_exec build/win64/tests/wine_tests.exe --gtest_filter="RenovaReadOnly*"
+  rc=$?; wine_stop; exit $rc' readonly "$ro"
 for bmp in "$shots"/tests/*.bmp; do
   [ -e "$bmp" ] && /usr/bin/convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
 done
@@ -126,8 +145,15 @@ for exe in $(find build/win32/bin -name '*.exe' -o -name '*.scr'); do
   file "$exe" | grep -q 'PE32 executable.*Intel 80386' || { echo "   not a 32-bit PE: $exe"; bad=1; }
 done
 listing=$(unzip -l build/win32/Lumora-release.zip 2>&1)
-for want in Edition.ini empty.swf Duskwall.exe Shortcut.exe Menu/Hollowframe.exe Menu/Pocketlens.exe Menu/loading.swf Share/ Template/; do
+for want in Edition.ini empty.swf Duskwall.exe Shortcut.exe Renova.exe Tabulon.exe Menu/Hollowframe.exe Menu/Pocketlens.exe Menu/loading.swf Share/ Template/; do
   grep -qF " $want" <<<"$listing" || { echo "   missing in the package: $want"; bad=1; }
+done
+# The updaters must run with the invoker's rights (no redirected Program Files writes). grep reads
+# all of its input: with -q it would stop at the match and, under pipefail, unzip's broken pipe
+# would count as a failure.
+for exe in Renova.exe Tabulon.exe; do
+  unzip -p build/win32/Lumora-release.zip "$exe" 2>/dev/null | grep -a 'requestedExecutionLevel level="asInvoker"' >/dev/null \
+    || { echo "   no asInvoker manifest in the package's $exe"; bad=1; }
 done
 if [ "$bad" = 0 ]; then
   passed=$((passed + 1)); echo "   release package ok ($(tail -1 <<<"$listing" | awk '{print $2}') entries)"

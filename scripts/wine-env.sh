@@ -13,8 +13,18 @@ WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 _lumora_xvfb_pid=""
 
+# A bare Xvfb has no window manager: told so, Wine stops waiting up to 2 s (measured) for one to
+# acknowledge every window it hides (a message box answered, a dialog ended). Applied once to a
+# prefix, also to one made before this setting existed.
+_wine_unmanaged() {
+  [ -f "$WINEPREFIX/.lumora-unmanaged" ] && return 0
+  "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || return 1
+  "$WINESERVER" -w
+  touch "$WINEPREFIX/.lumora-unmanaged"
+}
+
 _wine_init_prefix() {
-  [ -f "$WINEPREFIX/.lumora-ready" ] && return 0
+  [ -f "$WINEPREFIX/.lumora-ready" ] && { _wine_unmanaged; return 0; }
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   "$WINE64" wineboot -i >/dev/null 2>&1 || true
@@ -26,6 +36,7 @@ _wine_init_prefix() {
   "$WINE64" regedit "$WINEPREFIX/lumora-fonts.reg" >/dev/null 2>&1 || true
   "$WINESERVER" -w
   touch "$WINEPREFIX/.lumora-ready"
+  _wine_unmanaged
 }
 
 wine_start() {

@@ -1,14 +1,14 @@
 #pragma once
-// Starting the suite's programs and the one key sequence the programs synthesise.
+// Opening through the shell and the one key sequence the programs synthesise; starting the suite's
+// programs is in process_start.h.
 #include <windows.h>
 
 #include <string>
 
+#include "base/win/process_start.h"
+
 namespace lumora::win {
 
-// Starts the program at path (UTF-8) with no arguments and the given show command; the caller does
-// not wait for it. False when it could not be started.
-bool StartProgram(const std::string& path, int show);
 // Opens a file or an address through the shell (the shell's "open" verb).
 bool ShellOpen(const std::string& target, int show);
 // Windows key + D: the shell shows the desktop.

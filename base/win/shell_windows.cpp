@@ -64,6 +64,12 @@ HWND FindHostWindow() {
   return all.empty() ? nullptr : all.front();
 }
 
+std::vector<HWND> FindTopLevel(const wchar_t* property) {
+  Walk walk{property, false, {}};
+  EnumWindows(Collect, reinterpret_cast<LPARAM>(&walk));
+  return walk.found;
+}
+
 std::vector<HWND> FindVisibleTopLevel(const wchar_t* property) {
   Walk walk{property, true, {}};
   EnumWindows(Collect, reinterpret_cast<LPARAM>(&walk));

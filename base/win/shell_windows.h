@@ -24,6 +24,8 @@ HWND FindShellWindow();
 std::vector<HWND> FindShellDescendants(const wchar_t* property);
 // The desktop host: the first descendant of the shell window with "lumora.Glowpane".
 HWND FindHostWindow();
+// Every top-level window with the property, visible or not, in z-order.
+std::vector<HWND> FindTopLevel(const wchar_t* property);
 // Every visible top-level window with the property, in z-order.
 std::vector<HWND> FindVisibleTopLevel(const wchar_t* property);
 

@@ -13,6 +13,7 @@
 #include "base/protocol.h"
 #include "packages/win/identity_readers.h"
 #include "ui/win/resources.h"
+#include "base/win/process_start.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "lumora/messages.h"
@@ -42,22 +43,6 @@ std::wstring SystemRundll32() {
   UINT n = GetSystemDirectoryW(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::wstring();
   return std::wstring(dir, n) + L"\\rundll32.exe";
-}
-
-// Runs a program, given by its full path, with the hidden show command; the caller does not wait
-// for it.
-void StartHidden(const std::wstring& application, std::wstring commandLine) {
-  if (application.empty()) return;  // never left to the search path
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION pi{};
-  if (CreateProcessW(application.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                     nullptr, nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
 }
 
 // Windows key + D: the shell shows the desktop.

@@ -171,6 +171,29 @@ TEST_F(Staging, FailuresStopAtTheEntryWithItsKind) {
   }
 }
 
+TEST_F(Staging, ListsOnlyWhatPassedAndNeverKeepsLeftoversOrRefusedModules) {
+  dir_.Write("_lumora\\left-over.dll", "from an earlier run");
+  ManifestMap updates;
+  updates["a.txt"] = Item(Serve("a.txt", "a"), 1);
+  std::string tree = test::BuildZip({test::File("t.html", "page"), test::Folder("sub/"), test::File("sub/p.png", "png")});
+  updates["Templates\\"] = Item(Serve("tree.zip", tree), 1, true);
+  StageResult r = StageUpdates(updates, settings_, StageObserver());
+  ASSERT_EQ(r.failure, StageFailure::None);
+  EXPECT_EQ(r.files, (std::vector<std::string>{Staged("Templates\\t.html"), Staged("Templates\\sub\\p.png"),
+                                               Staged("a.txt")}))
+      << "key order, then the package's order";
+  EXPECT_FALSE(files::Exists(Staged("left-over.dll")));
+
+  updates["b.dll"] = Item(Serve("b.dll", "MZ unsigned"), 1);
+  r = StageUpdates(updates, settings_, StageObserver());
+  EXPECT_EQ(r.failure, StageFailure::Verify);
+  EXPECT_FALSE(files::Exists(Staged("b.dll"))) << "a refused module is deleted at once";
+
+  settings_.stagingFolder = dir_.Write("a-file", "x") + "\\_lumora";
+  EXPECT_EQ(StageUpdates(updates, settings_, StageObserver()).failure, StageFailure::ReadError)
+      << "a staging folder that cannot be made fails before any download";
+}
+
 TEST_F(Staging, CancelDuringTheSecondOfThreeDownloads) {
   ManifestMap updates;
   updates["1.txt"] = Item(Serve("1.txt", "one"), 3);

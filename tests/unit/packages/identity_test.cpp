@@ -13,7 +13,9 @@ TEST(Identity, EditionAndPublisherFromEditionIni) {
   std::string folder = dir.path() + "\\";
   EXPECT_EQ(ReadEdition(folder), "unknown");
   EXPECT_EQ(ReadPublisher(folder), "");
-  dir.Write("Edition.ini", "[GLOBAL]\r\nEdition=\r\nPublisher=Lumora Software\r\n");
+  EXPECT_EQ(ReadServerBase(folder), "http://lumora.example.com") << "the build's setting";
+  dir.Write("Edition.ini", "[GLOBAL]\r\nEdition=\r\nPublisher=Lumora Software\r\nServer=http://127.0.0.1:8080//\r\n");
+  EXPECT_EQ(ReadServerBase(folder), "http://127.0.0.1:8080") << "paths are added with their own slash";
   EXPECT_EQ(ReadEdition(folder), "") << "an empty value is not the default";
   EXPECT_EQ(ReadPublisher(folder), "Lumora Software");
   dir.Write("Edition.ini", "[GLOBAL]\r\nEdition=" + std::string(2000, 'e') + "\r\n");

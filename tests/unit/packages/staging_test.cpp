@@ -85,32 +85,5 @@ TEST(StagingSigned, ModulesNeedTheConfiguredPublishersSignature) {
   }
 }
 
-TEST(InstallStaged, MovesThenRecordsVersions) {
-  test::TempDir dir;
-  dir.Write("_lumora\\Templates\\new\\t.html", "new template");
-  dir.Write("_lumora\\Lumora.exe", "new main");
-  dir.Write("prog\\Lumora.exe", "old main");
-  dir.Write("prog\\Templates\\old\\t.html", "old template");
-  ManifestMap local, updates;
-  local["keep.dll"].version = "1.0";
-  updates["Lumora.exe"] = {"2.0", "", "http://s/l", 9, false, ""};
-  updates["Templates\\"] = {"1.1", "", "http://s/t", 9, true, ""};
-  std::string manifest = dir / "prog\\version.xml";
-  EXPECT_EQ(InstallStagedFiles(dir / "_lumora", dir / "prog", updates, local, manifest), InstallResult::Installed);
-  std::string s;
-  files::ReadAll(dir / "prog\\Lumora.exe", s);
-  EXPECT_EQ(s, "new main");
-  EXPECT_TRUE(files::IsFile(dir / "prog\\Templates\\old\\t.html"));
-  EXPECT_TRUE(files::IsFile(dir / "prog\\Templates\\new\\t.html"));
-  ManifestMap written;
-  ReadLocalManifest(manifest, written);
-  EXPECT_EQ(written.size(), 3u);
-  EXPECT_EQ(written.at("Lumora.exe").version, "2.0");
-
-  ManifestMap before = written;
-  EXPECT_EQ(InstallStagedFiles(dir / "missing", dir / "prog", updates, written, manifest), InstallResult::MoveFailed);
-  EXPECT_EQ(written.size(), before.size()) << "a failed move records nothing";
-}
-
 }  // namespace
 }  // namespace lumora

@@ -66,9 +66,19 @@ TEST(Hollowframe, ShowsItsWindowAtTheTopLeftForAboutOneSecond) {
 TEST(Hollowframe, TwoCopiesStarted900MsApartEachLiveAboutOneSecond) {
   auto firstStart = steady_clock::now();
   Process first = Process::Start(ProgramsFolder() + "Menu\\Hollowframe.exe");
-  std::this_thread::sleep_until(firstStart + milliseconds(900));
+  // The first window's life starts when it shows, which is before the second copy starts.
+  bool firstSeen = false;
+  steady_clock::time_point firstShown;
+  while (steady_clock::now() < firstStart + milliseconds(900)) {
+    if (!firstSeen && !first.Windows(true).empty()) {
+      firstSeen = true;
+      firstShown = steady_clock::now();
+    }
+    std::this_thread::sleep_for(milliseconds(10));
+  }
   Process second = Process::Start(ProgramsFolder() + "Menu\\Hollowframe.exe");
   std::vector<Life> lives = Watch({&first, &second});
+  if (firstSeen) lives[0].shown = firstShown;
   ExpectPlaceholderLife(lives[0]);
   ExpectPlaceholderLife(lives[1]);
   EXPECT_LT(lives[0].ended, lives[1].ended) << "each ends on its own timer";

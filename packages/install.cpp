@@ -1,0 +1,190 @@
+#include "packages/install.h"
+
+#include <cstdio>
+#include <set>
+
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/protocol.h"
+#include "base/text.h"
+
+namespace lumora {
+namespace {
+
+// Journal lines, one step each, written before the step is taken:
+//   "F <path>"  a folder that did not exist is created
+//   "K <path>"  the file there is kept (moved into the kept folder) and replaced
+//   "A <path>"  a file is added where there was none
+// Undoing walks the lines backwards; a step that never happened finds nothing to undo.
+class Journal {
+ public:
+  Journal(const std::string& programFolder)
+      : program_(programFolder),
+        kept_(JoinPath(programFolder, kInstallKeptFolder)),
+        file_(JoinPath(programFolder, kInstallJournal)) {}
+
+  const std::string& file() const { return file_; }
+  const std::string& keptFolder() const { return kept_; }
+  std::string Live(const std::string& rel) const { return JoinPath(program_, rel); }
+  std::string Kept(const std::string& rel) const { return JoinPath(kept_, rel); }
+
+  bool Note(char step, const std::string& rel) {
+    FILE* f = files::Open(file_, "ab");
+    if (!f) return false;
+    bool ok = fprintf(f, "%c %s\n", step, rel.c_str()) > 0;
+    ok = fflush(f) == 0 && ok;
+    return fclose(f) == 0 && ok;
+  }
+
+  // Puts back what the journal's steps changed; true when every step was undone.
+  bool Undo() const {
+    std::string text;
+    files::ReadAll(file_, text);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) break;  // a line cut short was never acted on
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    bool ok = true;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      if (it->size() < 3) continue;
+      char step = (*it)[0];
+      std::string rel = it->substr(2);
+      std::string live = Live(rel), kept = Kept(rel);
+      if (step == 'K') {
+        if (files::Exists(kept)) ok = files::MoveTree(kept, live) && ok;
+      } else if (step == 'A' || step == 'F') {
+        ok = files::DeleteTree(live) && ok;
+      }
+    }
+    return ok;
+  }
+
+  bool Clear() const {
+    bool ok = files::DeleteTree(kept_);
+    return files::DeleteTree(file_) && ok;
+  }
+
+ private:
+  std::string program_, kept_, file_;
+};
+
+// Relative path of a staged file: a full path under the staging folder loses that prefix, and
+// leading separators go (a manifest path may begin with one).
+std::string Relative(const std::string& stagingFolder, const std::string& path) {
+  std::string rel = path;
+  std::string prefix = TrimTrailingSeparators(stagingFolder) + "\\";
+  if (rel.compare(0, prefix.size(), prefix) == 0) rel = rel.substr(prefix.size());
+  size_t first = rel.find_first_not_of('\\');
+  return first == std::string::npos ? std::string() : rel.substr(first);
+}
+
+// Creates the missing folders on the way to rel's folder, noting each before it is made.
+bool MakeParents(Journal& journal, const std::string& rel) {
+  std::vector<std::string> missing;
+  for (std::string folder = ParentOf(rel); !folder.empty(); folder = ParentOf(folder)) {
+    std::string live = journal.Live(folder);
+    if (files::IsFolder(live)) break;
+    if (files::Exists(live)) return false;  // a file where a folder is due
+    missing.push_back(folder);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!journal.Note('F', *it) || !files::CreateFolders(journal.Live(*it))) return false;
+  }
+  return true;
+}
+
+bool SwapIn(Journal& journal, const std::string& staged, const std::string& rel) {
+  if (rel.empty() || rel.find_first_of("\r\n") != std::string::npos) return false;
+  if (!MakeParents(journal, rel)) return false;
+  std::string live = journal.Live(rel);
+  if (files::IsFolder(live)) return false;  // a folder is never taken away to make room for a file
+  if (files::Exists(live)) {
+    std::string kept = journal.Kept(rel);
+    if (!journal.Note('K', rel) || !files::CreateFolders(ParentOf(kept)) || !files::MoveTree(live, kept)) return false;
+  } else if (!journal.Note('A', rel)) {
+    return false;
+  }
+  return files::MoveTree(staged, live);
+}
+
+}  // namespace
+
+std::string InstalledPathOf(const std::string& relative) {
+  return EqualsNoCase(relative, protocol::kUpdaterExe) ? std::string(protocol::kUpdaterNewExe) : relative;
+}
+
+InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::vector<std::string>& staged,
+                                 const std::string& programFolder, const ManifestMap& updates, ManifestMap& local,
+                                 const std::string& manifestFile) {
+  RecoverInterruptedInstall(programFolder, manifestFile);
+  ManifestMap merged = local;
+  MergeIntoLocal(updates, merged);
+  std::string pending = manifestFile + kPendingManifestSuffix;
+  if (!WriteLocalManifest(pending, merged)) {
+    files::DeleteTree(pending);
+    return InstallResult::ManifestNotWritten;
+  }
+  Journal journal(programFolder);
+  bool ok = files::DeleteTree(journal.keptFolder()) && files::DeleteTree(journal.file());
+  for (size_t i = 0; ok && i < staged.size(); ++i) {
+    std::string rel = InstalledPathOf(Relative(stagingFolder, staged[i]));
+    std::string source = JoinPath(stagingFolder, Relative(stagingFolder, staged[i]));
+    ok = SwapIn(journal, source, rel);
+  }
+  if (ok) ok = files::MoveTree(pending, manifestFile);  // the commit point
+  if (!ok) {
+    journal.Undo();
+    files::DeleteTree(pending);
+    journal.Clear();
+    return InstallResult::MoveFailed;
+  }
+  journal.Clear();
+  local = std::move(merged);
+  return InstallResult::Installed;
+}
+
+bool RecoverInterruptedInstall(const std::string& programFolder, const std::string& manifestFile) {
+  Journal journal(programFolder);
+  std::string pending = manifestFile + kPendingManifestSuffix;
+  bool ok = true;
+  // Without the rename of the new manifest the install never happened: undo it.
+  if (files::Exists(pending) && files::Exists(journal.file())) ok = journal.Undo();
+  if (!ok) return false;  // keep the journal and the kept files for the next try
+  ok = files::DeleteTree(pending);
+  return journal.Clear() && ok;
+}
+
+std::vector<std::string> FoldersWrittenInto(const std::string& programFolder, const ManifestMap& updates) {
+  std::set<std::string> seen;
+  std::vector<std::string> folders{programFolder};
+  seen.insert(NormalisedForCompare(programFolder));
+  for (const auto& entry : updates) {
+    std::string rel = Relative(std::string(), entry.first);
+    // Walk from the target's folder (a folder entry: the folder itself) up to the deepest one that
+    // exists.
+    std::string folder = !rel.empty() && rel.back() == '\\' ? TrimTrailingSeparators(rel) : ParentOf(rel);
+    for (; !folder.empty(); folder = ParentOf(folder)) {
+      std::string live = JoinPath(programFolder, folder);
+      if (files::IsFolder(live)) {
+        if (seen.insert(NormalisedForCompare(live)).second) folders.push_back(live);
+        break;
+      }
+    }
+  }
+  return folders;
+}
+
+bool CanCreateFileIn(const std::string& folder) {
+  std::string probe = JoinPath(folder, "~lumora_write_check.tmp");
+  FILE* f = files::Open(probe, "wb");
+  if (!f) return false;
+  bool ok = fputc('x', f) != EOF;
+  ok = fclose(f) == 0 && ok;
+  return files::DeleteTree(probe) && ok;
+}
+
+}  // namespace lumora

@@ -1,0 +1,63 @@
+#include "close_suite.h"
+
+#include <algorithm>
+
+#include "base/protocol.h"
+#include "base/win/shell_windows.h"
+
+namespace lumora::win {
+namespace {
+
+class Closer {
+ public:
+  void Quit(HWND hwnd) {
+    if (std::find(posted_.begin(), posted_.end(), hwnd) != posted_.end()) return;
+    posted_.push_back(hwnd);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    // The handle is opened before the post, so the process it names is the one asked to quit.
+    if (pid && pid != GetCurrentProcessId() && std::find(pids_.begin(), pids_.end(), pid) == pids_.end()) {
+      pids_.push_back(pid);
+      if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid)) result.processes.emplace_back(h);
+    }
+    PostMessageW(hwnd, WM_QUIT, 0, 0);
+  }
+
+  ClosedPrograms result;
+
+ private:
+  std::vector<HWND> posted_;
+  std::vector<DWORD> pids_;
+};
+
+BOOL CALLBACK TopLevel(HWND hwnd, LPARAM lParam) {
+  Closer* closer = reinterpret_cast<Closer*>(lParam);
+  if (!IsWindowVisible(hwnd)) return TRUE;
+  if (HasIdentity(hwnd, protocol::kPropMain)) {
+    closer->result.mainWasRunning = true;
+    closer->Quit(hwnd);
+  } else if (HasIdentity(hwnd, protocol::kPropMiniBrowser)) {
+    closer->Quit(hwnd);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+ClosedPrograms CloseSuitePrograms() {
+  Closer closer;
+  EnumWindows(TopLevel, reinterpret_cast<LPARAM>(&closer));
+  // The host and the clips live under the shell window; without one they stay top-level.
+  for (const wchar_t* prop : {protocol::kPropHost, protocol::kPropClip}) {
+    std::vector<HWND> found = FindShellDescendants(prop);
+    std::vector<HWND> top = FindTopLevel(prop);
+    found.insert(found.end(), top.begin(), top.end());
+    for (HWND hwnd : found) {
+      if (prop == protocol::kPropHost) closer.result.hostWasRunning = true;
+      closer.Quit(hwnd);
+    }
+  }
+  return std::move(closer.result);
+}
+
+}  // namespace lumora::win

@@ -1,0 +1,40 @@
+#pragma once
+// Asking the suite's running programs to quit before their files are replaced.
+#include <windows.h>
+
+#include <vector>
+
+#include "base/win/handles.h"
+
+namespace lumora::win {
+
+struct ClosedPrograms {
+  bool mainWasRunning = false;
+  bool hostWasRunning = false;
+  // One handle (synchronise only) per process that was asked to quit, taken when it was asked.
+  std::vector<UniqueHandle> processes;
+};
+
+// Posts WM_QUIT to the main program's and every mini browser's visible top-level window, then to
+// the desktop host and every web clip, under the shell window and (when there is no shell window,
+// as on a bare session) among the top-level windows. Waits for nothing.
+ClosedPrograms CloseSuitePrograms();
+
+// Waits until every process has ended, at most timeoutMs, checking stop between slices. True
+// when all ended.
+template <typename Stop>
+bool WaitForPrograms(const std::vector<HANDLE>& processes, DWORD timeoutMs, Stop stop) {
+  DWORD start = GetTickCount();
+  for (HANDLE h : processes) {
+    for (;;) {
+      if (stop()) return false;
+      DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= timeoutMs) return false;
+      DWORD slice = timeoutMs - elapsed < 100 ? timeoutMs - elapsed : 100;
+      if (WaitForSingleObject(h, slice) != WAIT_TIMEOUT) break;
+    }
+  }
+  return true;
+}
+
+}  // namespace lumora::win

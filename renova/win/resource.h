@@ -1,0 +1,8 @@
+#pragma once
+#define IDR_MAINFRAME 128
+#define IDD_RENOVA_DIALOG 102
+#define IDC_UPDATE_CANCEL 1000
+#define IDC_FILE_BAR 1001
+#define IDC_OVERALL_BAR 1002
+#define IDC_STATUS 1003
+#define IDC_OVERALL 1004

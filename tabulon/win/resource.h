@@ -1,0 +1,2 @@
+#pragma once
+#define IDS_SOCKETS_INIT_FAILED 103

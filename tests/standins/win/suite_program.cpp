@@ -1,0 +1,114 @@
+// Stand-in for a program of the suite that the program updater closes and restarts. Copied as
+// "Lumora.exe", "Duskwall.exe", "Menu\Pocketlens.exe" or "Menu\Tessel.exe", it marks one window
+// with that program's identity and places it where the program would: the host and the clips as
+// children of the shell's desktop view when there is a shell window, top-level otherwise.
+//
+//   <name>.exe [--hidden] [--exit-delay MS] [--hold FILE]
+//
+// --hidden keeps the window invisible; --exit-delay lets it live on that long after WM_QUIT;
+// --hold keeps FILE open (no sharing) until the process ends. It appends to the file named by the
+// environment variable LUMORA_SUITE_LOG (else "<own path>.log"), one line each, its file name
+// first: "<name> start <show command> <command line>" at start, "<name> quit" when WM_QUIT arrives.
+#include <windows.h>
+
+#include <string>
+
+#include "base/protocol.h"
+#include "base/win/wstr.h"
+
+namespace {
+
+std::wstring g_log;
+std::string g_name;
+
+void Log(const std::string& line) {
+  HANDLE f = CreateFileW(g_log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  std::string text = g_name + " " + line + "\n";
+  DWORD written = 0;
+  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+std::wstring Option(const std::wstring& cmd, const std::wstring& name) {
+  size_t at = cmd.find(name);
+  if (at == std::wstring::npos) return std::wstring();
+  size_t start = at + name.size() + 1;
+  if (start >= cmd.size()) return std::wstring();
+  if (cmd[start] == L'"') {
+    size_t end = cmd.find(L'"', start + 1);
+    return cmd.substr(start + 1, end == std::wstring::npos ? std::wstring::npos : end - start - 1);
+  }
+  size_t end = cmd.find(L' ', start);
+  return cmd.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  g_log = std::wstring(self) + L".log";
+  wchar_t env[MAX_PATH];
+  if (GetEnvironmentVariableW(L"LUMORA_SUITE_LOG", env, MAX_PATH) - 1u < MAX_PATH - 1u) g_log = env;
+  std::wstring cmd = GetCommandLineW();
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  GetStartupInfoW(&si);
+  int shown = (si.dwFlags & STARTF_USESHOWWINDOW) ? si.wShowWindow : SW_SHOWDEFAULT;
+  std::wstring name = self;
+  name = name.substr(name.find_last_of(L'\\') + 1);
+  g_name = lumora::U8(name);
+  Log("start " + std::to_string(shown) + " " + lumora::U8(cmd));
+  const wchar_t* prop = lumora::protocol::kPropMain;
+  bool underShell = false;
+  if (_wcsicmp(name.c_str(), L"Duskwall.exe") == 0) {
+    prop = lumora::protocol::kPropHost;
+    underShell = true;
+  } else if (_wcsicmp(name.c_str(), L"Tessel.exe") == 0) {
+    prop = lumora::protocol::kPropClip;
+    underShell = true;
+  } else if (_wcsicmp(name.c_str(), L"Pocketlens.exe") == 0) {
+    prop = lumora::protocol::kPropMiniBrowser;
+  }
+
+  HANDLE held = INVALID_HANDLE_VALUE;
+  std::wstring hold = Option(cmd, L"--hold");
+  if (!hold.empty())
+    held = CreateFileW(hold.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring delay = Option(cmd, L"--exit-delay");
+  bool hidden = cmd.find(L"--hidden") != std::wstring::npos;
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = instance;
+  wc.lpszClassName = L"LumoraSuiteStandin";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  RegisterClassW(&wc);
+  HWND parent = nullptr;
+  if (underShell) {
+    if (HWND shell = FindWindowW(lumora::protocol::kShellClass, lumora::protocol::kShellTitle))
+      parent = FindWindowExW(shell, nullptr, lumora::protocol::kShellViewClass, nullptr);
+  }
+  DWORD style = parent ? WS_CHILD : WS_OVERLAPPEDWINDOW;
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, name.c_str(), style, 10, 10, 200, 100, parent, nullptr, instance, nullptr);
+  SetPropW(hwnd, prop, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+  if (!hidden) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  Log("quit");
+  if (!delay.empty()) Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
+  RemovePropW(hwnd, prop);
+  DestroyWindow(hwnd);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  return 0;
+}
