@@ -46,6 +46,7 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright (C) 2026 ${COMPANY}"
 !define MUI_ICON "${SRCDIR}/lumora/win/res/ico128_lumora.ico"
 !define MUI_UNICON "${SRCDIR}/lumora/win/res/ico128_lumora.ico"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "此程序将引导你完成 ${PRODUCT} ${VERSION} 的安装。$\r$\n$\r$\n${PRODUCT} 将安装到你自己的用户文件夹中，不需要管理员权限。正在运行的 ${PRODUCT} 程序会先被关闭。$\r$\n$\r$\n点击 [下一步(N)] 继续。"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Lumora.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "运行 ${PRODUCT}"
 
@@ -69,8 +70,9 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright (C) 2026 ${COMPANY}"
     ${If} $0 == 0
       ${Break}
     ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} 的程序仍在运行。请关闭它们后重试。" /SD IDCANCEL IDRETRY +2
-    Abort "${PRODUCT} 的程序仍在运行。"
+    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} 的程序仍在运行。请关闭它们后重试。" /SD IDCANCEL IDCANCEL`
+      Abort "${PRODUCT} 的程序仍在运行。"
+    ${EndIf}
   ${Loop}
   SetOutPath "$TEMP"
 !macroend
