@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Code signing of the Windows builds (SHA-256 Authenticode with osslsigncode).
 #
-#   sign.sh init DIR        makes DIR/subject.txt: the signer's subject name, as the updaters' trust
-#                           check reads it ("Publisher" in the packed Edition.ini)
+#   sign.sh init DIR        makes DIR/subject.txt: the signer's subject name (in GBK), as the
+#                           updaters' trust check reads it ("Publisher" in the packed Edition.ini)
 #   sign.sh sign DIR FILE   signs FILE in place
 #
 # The certificate is a build input: LUMORA_SIGN_PFX names a PFX file and LUMORA_SIGN_PASSWORD holds
@@ -49,8 +49,10 @@ case "$cmd" in
       make_test_certificate
       subject=$(subject_of_pem <"$dir/test.crt")
     fi
+    # In the ANSI code page of the suite's settings files (GBK), as the updaters read Edition.ini.
     # Rewritten only when it changes, so that what depends on it is not rebuilt every time.
-    if [ "$(cat "$dir/subject.txt" 2>/dev/null)" != "$subject" ]; then printf '%s' "$subject" >"$dir/subject.txt"; fi
+    ansi=$(printf '%s' "$subject" | iconv -f UTF-8 -t GBK) || { echo "sign: the signer's name has no GBK form" >&2; exit 1; }
+    if [ "$(cat "$dir/subject.txt" 2>/dev/null)" != "$ansi" ]; then printf '%s' "$ansi" >"$dir/subject.txt"; fi
     ;;
   sign)
     file=$3

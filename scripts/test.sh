@@ -134,6 +134,11 @@ check_release() {  # preset arch setup-name
 }
 check_release win32 32 Lumora-setup.exe
 check_release win64 64 Lumora-setup-x64.exe
+if tests/scripts/sign_test.sh build/win32/helpers/CloseSuite.exe >"$logs/sign_test.log" 2>&1; then
+  passed=$((passed + 1)); printf '   %-28s ok\n' sign_test
+else
+  failed=$((failed + 1)); failures+=(sign_test); cat "$logs/sign_test.log"
+fi
 stage_end=$(date +%s); printf '   (%ds)\n' $((stage_end - stage_start))
 
 echo "total time: $(( $(date +%s) - total_start ))s"

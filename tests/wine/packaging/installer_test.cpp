@@ -262,5 +262,23 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   EXPECT_TRUE(files::IsFile(JoinPath(photos, "b.jpg")));
 }
 
+// A suite program that does not end within the installer's wait stops the silent install with an
+// error exit instead of overwriting files in use; nothing is installed.
+TEST_F(InstallerTest, ASuiteProgramThatWillNotEndStopsTheSilentInstall) {
+  std::string host = dir / "old\\Duskwall.exe";
+  ASSERT_TRUE(files::CopyTree(StandinsFolder() + "suite_program.exe", host));
+  Process lingering = Process::Start(host, "--exit-delay 60000");
+  ASSERT_TRUE(WaitFor([&] { return Read(log).find("Duskwall.exe start") != std::string::npos; }));
+  Process installer = Process::Start(setup, "/S");
+  DWORD code = 0;
+  ASSERT_TRUE(installer.Wait(seconds(120), &code));
+  EXPECT_EQ(code, 2u);
+  EXPECT_NE(Read(log).find("Duskwall.exe quit"), std::string::npos);
+  EXPECT_TRUE(lingering.running());
+  EXPECT_FALSE(files::Exists(In("Lumora.exe")));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+  lingering.Kill();
+}
+
 }  // namespace
 }  // namespace lumora::test
