@@ -52,22 +52,92 @@ function(lumora_portable_lib name folder)
   set_property(GLOBAL APPEND PROPERTY LUMORA_PORTABLE_LIBS ${name})
 endfunction()
 
-# lumora_program(target output-name folder [SUBDIR Menu] [SUFFIX .scr] LIBS ...): a Win32 GUI program
-# from folder/win/*.cpp and *.rc, written to bin/ (or bin/SUBDIR/) as laid out in the install folder.
+# lumora_program(target output-name folder [SUBDIR Menu] [SUFFIX .scr] [DPI unaware|system|permonitor]
+#                [COMMON_CONTROLS6] [DESCRIPTION text] [HELPER] LIBS ...):
+# a Win32 GUI program from folder/win/*.cpp and *.rc, written to bin/ (or bin/SUBDIR/) as laid out in
+# the install folder. Every program gets from here, and from nowhere else, its application manifest
+# (resource 1: asInvoker, Windows 7 to 11, the DPI choice), its version resource (one version for
+# the whole suite), its signature and its row in the release package table; its own .rc holds
+# neither a manifest nor a VERSIONINFO. HELPER programs go to helpers/ and are not packed (the
+# uninstaller carries them).
 function(lumora_program target output folder)
-  cmake_parse_arguments(P "" "SUBDIR;SUFFIX" "LIBS" ${ARGN})
+  cmake_parse_arguments(P "HELPER;COMMON_CONTROLS6" "SUBDIR;SUFFIX;DPI;DESCRIPTION" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS "${folder}/win/*.cpp" "${folder}/win/*.rc")
-  add_executable(${target} WIN32 ${_src})
-  set(_dir "${CMAKE_BINARY_DIR}/bin")
+  lumora_program_resources(${target} ${output} "${P_SUFFIX}" "${P_DPI}" "${P_COMMON_CONTROLS6}" "${P_DESCRIPTION}" _rc)
+  add_executable(${target} WIN32 ${_src} ${_rc})
+  if(P_HELPER)
+    set(_dir "${CMAKE_BINARY_DIR}/helpers")
+  else()
+    set(_dir "${CMAKE_BINARY_DIR}/bin")
+  endif()
+  set(_rel "")
   if(P_SUBDIR)
     set(_dir "${_dir}/${P_SUBDIR}")
+    set(_rel "${P_SUBDIR}/")
   endif()
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${output}" RUNTIME_OUTPUT_DIRECTORY "${_dir}")
+  set(_suffix ".exe")
   if(P_SUFFIX)
     set_target_properties(${target} PROPERTIES SUFFIX "${P_SUFFIX}")
+    set(_suffix "${P_SUFFIX}")
   endif()
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}" "${folder}/win")
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   target_link_options(${target} PRIVATE -municode)
-  set_property(GLOBAL APPEND PROPERTY LUMORA_PROGRAMS ${target})
+  lumora_sign(${target})
+  if(NOT P_HELPER)
+    set_property(GLOBAL APPEND PROPERTY LUMORA_PROGRAMS ${target})
+    if(NOT P_DPI)
+      set(P_DPI unaware)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY LUMORA_PACKAGE_ROWS "${_rel}${output}${_suffix}\tyes\tyes\t${P_DPI}")
+  endif()
+endfunction()
+
+# The generated resource script of one program: manifest as resource 1 and the VERSIONINFO.
+function(lumora_program_resources target output suffix dpi cc6 description out_var)
+  set(_name "${output}")
+  if(NOT suffix)
+    set(suffix ".exe")
+  endif()
+  set(_file "${output}${suffix}")
+  if(NOT description)
+    set(description "${LUMORA_PRODUCT} ${output}")
+  endif()
+  set(_description "${description}")
+  set(_ws "  <application xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n    <windowsSettings>\n")
+  set(_we "    </windowsSettings>\n  </application>\n")
+  set(_aw "      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">")
+  set(_as "      <dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">")
+  if(NOT dpi OR dpi STREQUAL "unaware")
+    set(_dpi_xml "${_ws}${_aw}false</dpiAware>\n${_we}")
+  elseif(dpi STREQUAL "system")
+    set(_dpi_xml "${_ws}${_aw}true</dpiAware>\n${_as}system</dpiAwareness>\n${_we}")
+  elseif(dpi STREQUAL "permonitor")
+    set(_dpi_xml "${_ws}${_aw}true/pm</dpiAware>\n${_as}PerMonitorV2, PerMonitor</dpiAwareness>\n${_we}")
+  else()
+    message(FATAL_ERROR "${target}: DPI must be unaware, system or permonitor, not '${dpi}'")
+  endif()
+  set(_cc6_xml "")
+  if(cc6)
+    set(_cc6_xml "  <dependency>\n    <dependentAssembly>\n      <assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>\n    </dependentAssembly>\n  </dependency>\n")
+  endif()
+  set(_manifest "${CMAKE_CURRENT_BINARY_DIR}/${output}.manifest")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/program.manifest.in" "${_manifest}" @ONLY)
+  string(REPLACE "." "," _vcomma "${LUMORA_VERSION}")
+  set(_rc "${CMAKE_CURRENT_BINARY_DIR}/${output}_program.rc")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/program.rc.in" "${_rc}" @ONLY)
+  set_source_files_properties("${_rc}" PROPERTIES OBJECT_DEPENDS "${_manifest}")
+  set(${out_var} "${_rc}" PARENT_SCOPE)
+endfunction()
+
+# Signs the target's file after every link (SHA-256, osslsigncode) with the build's certificate:
+# the PFX named by LUMORA_SIGN_PFX (password in LUMORA_SIGN_PASSWORD, read from the environment by
+# scripts/sign.sh and never passed on a command line), else a throw-away test certificate made in
+# the build folder.
+function(lumora_sign target)
+  add_dependencies(${target} lumora_signer)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/sign.sh" sign "${LUMORA_SIGNING_DIR}" "$<TARGET_FILE:${target}>"
+    VERBATIM)
 endfunction()

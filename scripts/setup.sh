@@ -12,7 +12,8 @@ pkgs=(cmake ninja-build pkg-config dpkg-dev nasm
       wine64 xvfb x11-utils imagemagick locales fonts-wqy-microhei file zip unzip
       clang libclang-rt-14-dev zlib1g-dev libz-mingw-w64-dev
       libtinyxml-dev libjpeg62-turbo-dev libstb-dev googletest libgtest-dev libbenchmark-dev
-      libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl osslsigncode util-linux)
+      libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl osslsigncode util-linux
+      nsis p7zip-full)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -98,14 +98,20 @@ fi
 
 stage "win64 build"
 build win64
+build win64 installer
+# The test signer's files for the trust check (a signed, a foreign, a changed and an unsigned one).
+tests/standins/make-test-signer.sh "$root/build/signed" build/win64/standins/record_args.exe \
+  >"$logs/test-signer.log" 2>&1 || { cat "$logs/test-signer.log"; die "making the test signer failed"; }
 
 stage "tests under Wine"
 source scripts/wine-env.sh
 wine_start --private-x
 trap 'wine_stop; stop_server' EXIT  # wine_start set its own; keep ending the server too
-export LUMORA_BIN LUMORA_STANDINS
+export LUMORA_BIN LUMORA_STANDINS LUMORA_SIGNED LUMORA_SETUP
 LUMORA_BIN=$(wine_path build/win64/bin)
 LUMORA_STANDINS=$(wine_path build/win64/standins)
+LUMORA_SIGNED=$(wine_path build/signed)
+LUMORA_SETUP=$(wine_path build/win64/Lumora-setup-x64.exe)
 shots="$root/build/screenshots"
 rm -rf "$shots/tests" && mkdir -p "$shots/tests"
 export LUMORA_ARTEFACTS
@@ -137,28 +143,29 @@ for bmp in "$shots"/tests/*.bmp; do
 done
 echo "   screenshots: $(ls "$shots/tests" | tr '\n' ' ')"
 
-stage "win32 release build and package"
-build win32
-cmake --build build/win32 --target package_zip >"$logs/package.log" 2>&1 || die "packing failed"
-bad=0
-for exe in $(find build/win32/bin -name '*.exe' -o -name '*.scr'); do
-  file "$exe" | grep -q 'PE32 executable.*Intel 80386' || { echo "   not a 32-bit PE: $exe"; bad=1; }
-done
-listing=$(unzip -l build/win32/Lumora-release.zip 2>&1)
-for want in Edition.ini empty.swf Duskwall.exe Shortcut.exe Renova.exe Tabulon.exe Menu/Hollowframe.exe Menu/Pocketlens.exe Menu/loading.swf Share/ Template/; do
-  grep -qF " $want" <<<"$listing" || { echo "   missing in the package: $want"; bad=1; }
-done
-# The updaters must run with the invoker's rights (no redirected Program Files writes). grep reads
-# all of its input: with -q it would stop at the match and, under pipefail, unzip's broken pipe
-# would count as a failure.
-for exe in Renova.exe Tabulon.exe; do
-  unzip -p build/win32/Lumora-release.zip "$exe" 2>/dev/null | grep -a 'requestedExecutionLevel level="asInvoker"' >/dev/null \
-    || { echo "   no asInvoker manifest in the package's $exe"; bad=1; }
-done
-if [ "$bad" = 0 ]; then
-  passed=$((passed + 1)); echo "   release package ok ($(tail -1 <<<"$listing" | awk '{print $2}') entries)"
+stage "win32 release build, package and installer"
+build win32 installer
+# Both releases against the package table: exactly its files, 32-bit (64-bit for the test
+# installer), signed with SHA-256, each program with its manifest. A build signed with the test
+# certificate verifies against it; a real certificate against the system's roots.
+check_release() {  # preset arch setup-name
+  local ca=() cert="build/$1/signing/test.crt"
+  [ -z "${LUMORA_SIGN_PFX:-}" ] && ca=(--ca "$cert")
+  if scripts/check-package.sh "build/$1/package-table.tsv" "build/$1/Lumora-release.zip" "build/$1/$3" \
+       --arch "$2" "${ca[@]}"; then
+    passed=$((passed + 1))
+    printf '   %-28s ok (%s entries, %s: %s bytes)\n' "package-$1" "$(unzip -Z1 "build/$1/Lumora-release.zip" | wc -l)" \
+      "$3" "$(stat -c %s "build/$1/$3")"
+  else
+    failed=$((failed + 1)); failures+=("package-$1")
+  fi
+}
+check_release win32 32 Lumora-setup.exe
+check_release win64 64 Lumora-setup-x64.exe
+if tests/scripts/sign_test.sh build/win32/helpers/CloseSuite.exe >"$logs/sign_test.log" 2>&1; then
+  passed=$((passed + 1)); printf '   %-28s ok\n' sign_test
 else
-  failed=$((failed + 1)); failures+=(release-package)
+  failed=$((failed + 1)); failures+=(sign_test); cat "$logs/sign_test.log"
 fi
 stage_end=$(date +%s); printf '   (%ds)\n' $((stage_end - stage_start))
 

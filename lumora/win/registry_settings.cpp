@@ -36,8 +36,13 @@ bool StoreScreensaverPage(HWND owner, const std::string& pagePath) {
 }
 
 bool RegisterHostAutostart(const std::string& hostPath) {
+  // Machine-wide where this user may write it; otherwise (a standard user, the per-user install)
+  // the user's own Run key, which the system reads at the same logon.
   UniqueKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, key.put()) != ERROR_SUCCESS &&
+      RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                      key.put(), nullptr) != ERROR_SUCCESS)
+    return false;
   // A blank in an unquoted Run path lets the system try "C:\Program.exe" and the like first.
   std::wstring path = W(hostPath);
   if (path.find(L' ') != std::wstring::npos) path = L"\"" + path + L"\"";

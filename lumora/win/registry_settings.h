@@ -15,8 +15,8 @@ inline constexpr wchar_t kRunValue[] = L"Duskwall";
 // Stores the page path under HKCU "Software\lumora" "screensaver", creating the key when missing.
 // Shows the string-table message (caption "错误") itself on failure.
 bool StoreScreensaverPage(HWND owner, const std::string& pagePath);
-// Registers the host for logon start under HKLM Run (quoted when the path holds a blank);
-// silently false without the rights.
+// Registers the host for logon start under HKLM Run, or under HKCU Run when HKLM cannot be
+// written (quoted when the path holds a blank); silently false when neither can.
 bool RegisterHostAutostart(const std::string& hostPath);
 
 }  // namespace lumora::win

@@ -18,7 +18,7 @@
 #include "packages/staging.h"
 #include "packages/update_texts.h"
 #include "packages/win/identity_readers.h"
-#include "close_suite.h"
+#include "base/win/close_suite.h"
 #include "renova_dlg.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "packages/install.h"
 #include "packages/template_offers.h"
 #include "packages/update_texts.h"
-#include "close_suite.h"
+#include "base/win/close_suite.h"
 #include "resource.h"
 
 namespace lumora::win {

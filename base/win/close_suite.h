@@ -1,5 +1,6 @@
 #pragma once
-// Asking the suite's running programs to quit before their files are replaced.
+// Asking the suite's running programs to quit before their files are replaced or removed (the
+// program updater and the uninstaller).
 #include <windows.h>
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "close_suite.h"
+#include "base/win/close_suite.h"
 
 #include <algorithm>
 

@@ -1,0 +1,156 @@
+; The Lumora installer: per user, without elevation, into the user's local programs folder, so that
+; every program may write its settings and generated folders into its own folder.
+; Built by the Windows builds (target "installer"), which pass:
+;   TARGET (x86-unicode | amd64-unicode), VERSION, COMPANY, DIST (the laid-out install folder),
+;   HELPERS (CloseSuite.exe), GENERATED (installed.nsh), SRCDIR (the icon), OUTFILE, SIGN and
+;   SIGNDIR (the signer).
+; /S installs or uninstalls silently (tests, administrators who deploy it).
+
+Unicode true
+Target ${TARGET}
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+ManifestDPIAware true
+ManifestSupportedOS all
+
+!define PRODUCT "Lumora"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumora"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "Duskwall"
+!define SUITE_KEY "Software\lumora"
+
+Name "${PRODUCT}"
+Caption "${PRODUCT} ${VERSION} 安装"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}"
+VIAddVersionKey /LANG=2052 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=2052 "CompanyName" "${COMPANY}"
+VIAddVersionKey /LANG=2052 "FileDescription" "${PRODUCT} 安装程序"
+VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright (C) 2026 ${COMPANY}"
+
+; The installer and the uninstaller are signed like the programs.
+!finalize '"${SIGN}" sign "${SIGNDIR}" "%1"'
+!uninstfinalize '"${SIGN}" sign "${SIGNDIR}" "%1"'
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!include "${GENERATED}/installed.nsh"
+
+!define MUI_ICON "${SRCDIR}/lumora/win/res/ico128_lumora.ico"
+!define MUI_UNICON "${SRCDIR}/lumora/win/res/ico128_lumora.ico"
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "此程序将引导你完成 ${PRODUCT} ${VERSION} 的安装。$\r$\n$\r$\n${PRODUCT} 将安装到你自己的用户文件夹中，不需要管理员权限。正在运行的 ${PRODUCT} 程序会先被关闭。$\r$\n$\r$\n点击 [下一步(N)] 继续。"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Lumora.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "运行 ${PRODUCT}"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "SimpChinese"
+
+; Ends the running programs of the suite as the program updater does (WM_QUIT to the identified
+; windows, so the host restores the user's wallpaper) and waits up to 15 seconds. Files of a
+; program still running could be neither replaced nor removed, so the user may retry or give up;
+; in silent mode it gives up (exit code 2) instead of leaving a half-done folder.
+!macro CLOSE_SUITE
+  SetOutPath "$PLUGINSDIR"
+  File "${HELPERS}/CloseSuite.exe"
+  ${Do}
+    ExecWait '"$PLUGINSDIR\CloseSuite.exe" 15000' $0
+    ${If} $0 == 0
+      ${Break}
+    ${EndIf}
+    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} 的程序仍在运行。请关闭它们后重试。" /SD IDCANCEL IDCANCEL`
+      Abort "${PRODUCT} 的程序仍在运行。"
+    ${EndIf}
+  ${Loop}
+  SetOutPath "$TEMP"
+!macroend
+
+; A Run value belongs to this installation when it names its host, quoted or not.
+!macro REMOVE_RUN_VALUE ROOT
+  ReadRegStr $0 ${ROOT} "${RUN_KEY}" "${RUN_VALUE}"
+  ${If} $0 == "$INSTDIR\Duskwall.exe"
+  ${OrIf} $0 == '"$INSTDIR\Duskwall.exe"'
+    DeleteRegValue ${ROOT} "${RUN_KEY}" "${RUN_VALUE}"
+  ${EndIf}
+!macroend
+
+Function .onInit
+  InitPluginsDir
+FunctionEnd
+
+Section "Install"
+  SetShellVarContext current
+  !insertmacro CLOSE_SUITE
+  CreateDirectory "$INSTDIR"
+  ClearErrors
+  !insertmacro LUMORA_INSTALL_FILES
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONSTOP "无法写入 $INSTDIR。" /SD IDOK
+    Abort "无法写入 $INSTDIR。"
+  ${EndIf}
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Lumora.exe" "" "$INSTDIR\Lumora.exe" 0
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Lumora.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+SectionEnd
+
+Function un.onInit
+  InitPluginsDir
+FunctionEnd
+
+Section "Uninstall"
+  SetShellVarContext current
+  !insertmacro CLOSE_SUITE
+
+  ; Autostart: the per-user value, and the machine-wide one where this user may remove it.
+  !insertmacro REMOVE_RUN_VALUE HKCU
+  !insertmacro REMOVE_RUN_VALUE HKLM
+  DeleteRegValue HKCU "${SUITE_KEY}" "screensaver"
+  DeleteRegKey /ifempty HKCU "${SUITE_KEY}"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+
+  ; What the installer put there, then what the programs make in their own folder: generated
+  ; desktops and screensavers, downloaded templates and menus, settings and update leftovers.
+  ; The user's photos live outside the program folder and are never touched.
+  !insertmacro LUMORA_REMOVE_FILES
+  RMDir /r "$INSTDIR\Wallpaper"
+  RMDir /r "$INSTDIR\Screensaver"
+  RMDir /r "$INSTDIR\Template"
+  RMDir /r "$INSTDIR\Share"
+  RMDir /r "$INSTDIR\Menu"
+  RMDir /r "$INSTDIR\Ravelin"
+  RMDir /r "$INSTDIR\Shortcut"
+  RMDir /r "$INSTDIR\_lumora_kept"
+  Delete "$INSTDIR\Wallpaper.ini"
+  Delete "$INSTDIR\Glowpane.ini"
+  Delete "$INSTDIR\Renovalt.exe"
+  Delete "$INSTDIR\_lumora_version.xml"
+  Delete "$INSTDIR\_lumoraMenu_version.xml"
+  Delete "$INSTDIR\_lumora_kept.log"
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
+SectionEnd

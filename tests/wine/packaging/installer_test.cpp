@@ -1,0 +1,284 @@
+// The 64-bit test installer under Wine: a silent install into the user's local programs folder,
+// the main program started from there by a user who may not write HKLM, the updaters' trust check
+// on the installed modules, and a silent uninstall that ends a running suite program first.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <sddl.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+
+#include "base/ansi.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/profile.h"
+#include "base/protocol.h"
+#include "base/win/shell_windows.h"
+#include "base/win/wstr.h"
+#include "imaging/image_codec.h"
+#include "packages/identity.h"
+#include "packages/trust.h"
+#include "tests/support/temp_dir.h"
+#include "tests/wine/harness.h"
+#include "tests/wine/ui_driver.h"
+
+namespace lumora::test {
+namespace {
+
+using namespace std::chrono;
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumora";
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kSuiteKey[] = L"Software\\lumora";
+constexpr int kSetDesktop = 1000, kList = 1001;
+
+std::string KnownFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return U8(path);
+}
+
+// The value's text, or nullopt-like "\x01" when the value (or its key) is missing.
+constexpr char kMissing[] = "\x01";
+std::string RegText(HKEY root, const wchar_t* key, const wchar_t* value) {
+  wchar_t buf[1024] = {};
+  DWORD bytes = sizeof(buf) - sizeof(wchar_t);
+  if (RegGetValueW(root, key, value, RRF_RT_REG_SZ, nullptr, buf, &bytes) != ERROR_SUCCESS) return kMissing;
+  return U8(buf);
+}
+bool KeyExists(HKEY root, const wchar_t* key) {
+  HKEY h;
+  if (RegOpenKeyExW(root, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+// "major.minor.build.revision" of a file's version resource; empty without one.
+std::string FileVersion(const std::string& path) {
+  std::wstring w = W(path);
+  DWORD size = GetFileVersionInfoSizeW(w.c_str(), nullptr);
+  if (!size) return std::string();
+  std::string block(size, '\0');
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT len = 0;
+  if (!GetFileVersionInfoW(w.c_str(), 0, size, block.data()) ||
+      !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &len))
+    return std::string();
+  return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(info->dwFileVersionLS)) + "." + std::to_string(LOWORD(info->dwFileVersionLS));
+}
+
+// Makes HKLM's Run key refuse writes, as it does for a standard user, and puts its access back.
+class RefuseMachineRun {
+ public:
+  RefuseMachineRun() {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, READ_CONTROL | WRITE_DAC, &key_) != ERROR_SUCCESS) return;
+    DWORD size = 0;
+    RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+    saved_.resize(size);
+    if (RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data(), &size) != ERROR_SUCCESS) saved_.clear();
+    PSECURITY_DESCRIPTOR deny = nullptr;
+    // Everyone may read; setting values and making subkeys is denied.
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x6;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &deny,
+                                                             nullptr)) {
+      refused_ = RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, deny) == ERROR_SUCCESS;
+      LocalFree(deny);
+    }
+  }
+  ~RefuseMachineRun() {
+    if (refused_ && !saved_.empty()) RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data());
+    if (key_) RegCloseKey(key_);
+  }
+  bool refused() const {
+    HKEY h;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS) return true;
+    RegCloseKey(h);
+    return false;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  std::vector<char> saved_;
+  bool refused_ = false;
+};
+
+void WriteJpeg(const std::string& path, int w, int h) {
+  Image img = Image::Create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.SetPixel(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 90});
+  files::CreateFolders(ParentOf(path));
+  ASSERT_TRUE(SaveJpeg(img, path, 90));
+}
+
+HWND MainWindowOf(const Process& p) {
+  for (HWND hwnd : win::FindVisibleTopLevel(protocol::kPropMain)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == p.id()) return hwnd;
+  }
+  return nullptr;
+}
+
+class InstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* s = std::getenv("LUMORA_SETUP");
+    if (!s || !*s) GTEST_SKIP() << "LUMORA_SETUP is not set (the test installer of scripts/test.sh)";
+    setup = s;
+    install = KnownFolder(CSIDL_LOCAL_APPDATA) + "\\Programs\\Lumora";
+    shortcut = KnownFolder(CSIDL_PROGRAMS) + "\\Lumora.lnk";
+    log = dir / "suite.log";
+    SetEnvironmentVariableW(L"LUMORA_SUITE_LOG", W(log).c_str());
+    Clean();
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(L"LUMORA_SUITE_LOG", nullptr);
+    Clean();
+  }
+  // Whatever an earlier, failed run left behind.
+  void Clean() {
+    files::DeleteTree(install);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
+    HKEY h;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
+      RegDeleteValueW(h, L"Duskwall");
+      RegCloseKey(h);
+    }
+    DeleteFileW(W(shortcut).c_str());
+  }
+  std::string In(const std::string& rel) const { return JoinPath(install, rel); }
+
+  TempDir dir;
+  std::string setup, install, shortcut, log;
+};
+
+TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanly) {
+  // --- silent install
+  Process installer = Process::Start(setup, "/S");
+  DWORD code = 99;
+  ASSERT_TRUE(installer.Wait(seconds(180), &code));
+  ASSERT_EQ(code, 0u);
+  const char* const kInstalled[] = {"Lumora.exe", "Renova.exe", "Tabulon.exe", "Menu\\Hollowframe.exe", "Edition.ini",
+                                    "empty.swf", "Uninstall.exe"};
+  for (const char* f : kInstalled) EXPECT_TRUE(files::IsFile(In(f))) << f;
+  for (const char* f : {"Share", "Template", "Menu"}) EXPECT_TRUE(files::IsFolder(In(f))) << f;
+  EXPECT_TRUE(files::IsFile(shortcut));
+
+  // The Uninstall entry agrees with the programs' version resources.
+  std::string version = FileVersion(In("Lumora.exe"));
+  EXPECT_FALSE(version.empty());
+  EXPECT_EQ(FileVersion(In("Renova.exe")), version);
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayName"), "Lumora");
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"), version);
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"Publisher"), "Lumora");
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString"), "\"" + In("Uninstall.exe") + "\"");
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayIcon"), In("Lumora.exe") + ",0");
+  DWORD kb = 0, bytes = sizeof(kb);
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"EstimatedSize", RRF_RT_REG_DWORD, nullptr, &kb, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_GT(kb, 100u);
+
+  // --- the updaters' trust check: the suite's own signed modules pass under the packed
+  // Publisher; one changed byte or no signature at all does not.
+  std::string publisher = ReadPublisher(install + "\\");
+  ASSERT_FALSE(publisher.empty());
+  EXPECT_TRUE(trust::IsSignedBy(In("Lumora.exe"), publisher));
+  EXPECT_TRUE(trust::IsSignedBy(In("Menu\\Hollowframe.exe"), publisher));
+  std::string changed = dir / "changed.exe";
+  std::string image;
+  ASSERT_TRUE(files::ReadAll(In("Renova.exe"), image));
+  image[image.size() / 2] ^= 0x55;
+  ASSERT_TRUE(files::WriteAll(changed, image));
+  EXPECT_FALSE(trust::IsSignedBy(changed, publisher));
+  EXPECT_FALSE(trust::IsSignedBy(StandinsFolder() + "record_args.exe", publisher));
+
+  // --- the main program from there: a photo desktop, and the host's logon start under HKCU
+  // because HKLM refuses this user.
+  ASSERT_TRUE(files::CopyTree(StandinsFolder() + "suite_program.exe", In("Duskwall.exe")));  // the host
+  std::string t = "Template\\ocean\\";
+  ASSERT_TRUE(files::CreateFolders(In(t)));
+  ASSERT_TRUE(files::WriteAll(In(t + "template.info"),
+                              ToAnsi("[Template]\r\nID=102\r\nVersion=1\r\nName=ocean\r\nCategory=海洋\r\n")));
+  WriteJpeg(In(t + "preview.jpg"), 200, 150);
+  ASSERT_TRUE(files::WriteAll(In(t + "1024.htm"), "page1"));
+  ASSERT_TRUE(files::WriteAll(In(t + "1280.htm"), "page2"));
+  std::string photos = dir / "照片";
+  WriteJpeg(JoinPath(photos, "a.jpg"), 800, 600);
+  WriteJpeg(JoinPath(photos, "b.jpg"), 640, 480);
+  ASSERT_TRUE(profile::WriteString(In("Wallpaper.ini"), "WallPaper", "ImagePath", photos));
+  std::string machineRunBefore = RegText(HKEY_LOCAL_MACHINE, kRunKey, L"Duskwall");
+  {
+    RefuseMachineRun refuse;
+    ASSERT_TRUE(refuse.refused()) << "the test could not take HKLM's write access away";
+    Process app = Process::Start(In("Lumora.exe"));
+    HWND main = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(app)) != nullptr; }, seconds(60)));
+    HWND list = GetDlgItem(main, kList);
+    ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 1; }));
+    ASSERT_TRUE(ListSelect(list, 0));
+    Click(main, kSetDesktop);
+    MessageBoxInfo box = AnswerMessageBox(app.id());
+    EXPECT_EQ(box.text, "桌面已设置成功，请查看！");
+    EXPECT_TRUE(files::IsFile(In("Wallpaper\\list.xml")));
+    EXPECT_TRUE(files::IsFile(In("Wallpaper\\0.jpg")));
+    EXPECT_EQ(_stricmp(RegText(HKEY_CURRENT_USER, kRunKey, L"Duskwall").c_str(), In("Duskwall.exe").c_str()), 0)
+        << RegText(HKEY_CURRENT_USER, kRunKey, L"Duskwall");
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kRunKey, L"Duskwall"), machineRunBefore);
+    Click(main, IDCANCEL);
+    EXPECT_TRUE(app.Wait(seconds(20)));
+  }
+  // The host stand-in the main program started is still running; so is the screensaver value.
+  ASSERT_TRUE(WaitFor([&] { return Read(log).find("Duskwall.exe start") != std::string::npos; }));
+  HKEY suite;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSuiteKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &suite, nullptr),
+            ERROR_SUCCESS);
+  std::wstring page = W(In("Screensaver\\0000ABCD.html"));
+  RegSetValueExW(suite, L"screensaver", 0, REG_SZ, reinterpret_cast<const BYTE*>(page.c_str()),
+                 static_cast<DWORD>((page.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(suite);
+  ASSERT_FALSE(win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty());
+
+  // --- silent uninstall: it runs from a copy of itself, which removes Uninstall.exe last.
+  Process uninstaller = Process::Start(In("Uninstall.exe"), "/S");
+  ASSERT_TRUE(uninstaller.Wait(seconds(60)));
+  EXPECT_TRUE(WaitFor([&] { return !files::Exists(In("Uninstall.exe")); }, seconds(120)));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+  EXPECT_NE(Read(log).find("Duskwall.exe quit"), std::string::npos) << Read(log);
+  EXPECT_TRUE(WaitFor([] {
+    return win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty();
+  }));
+  for (const char* f : kInstalled) EXPECT_FALSE(files::Exists(In(f))) << f;
+  for (const char* f : {"Wallpaper", "Template", "Share", "Menu", "Wallpaper.ini", "Glowpane.ini"})
+    EXPECT_FALSE(files::Exists(In(f))) << f;
+  // Only the host stand-in, which this build does not install, may be left.
+  if (files::IsFolder(install)) {
+    for (const std::string& n : Names(install)) EXPECT_EQ(n, "Duskwall.exe");
+  }
+  EXPECT_FALSE(files::Exists(shortcut));
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, L"Duskwall"), kMissing);
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kSuiteKey, L"screensaver"), kMissing);
+  EXPECT_TRUE(files::IsFile(JoinPath(photos, "a.jpg")));
+  EXPECT_TRUE(files::IsFile(JoinPath(photos, "b.jpg")));
+}
+
+// A suite program that does not end within the installer's wait stops the silent install with an
+// error exit instead of overwriting files in use; nothing is installed.
+TEST_F(InstallerTest, ASuiteProgramThatWillNotEndStopsTheSilentInstall) {
+  std::string host = dir / "old\\Duskwall.exe";
+  ASSERT_TRUE(files::CopyTree(StandinsFolder() + "suite_program.exe", host));
+  Process lingering = Process::Start(host, "--exit-delay 60000");
+  ASSERT_TRUE(WaitFor([&] { return Read(log).find("Duskwall.exe start") != std::string::npos; }));
+  Process installer = Process::Start(setup, "/S");
+  DWORD code = 0;
+  ASSERT_TRUE(installer.Wait(seconds(120), &code));
+  EXPECT_EQ(code, 2u);
+  EXPECT_NE(Read(log).find("Duskwall.exe quit"), std::string::npos);
+  EXPECT_TRUE(lingering.running());
+  EXPECT_FALSE(files::Exists(In("Lumora.exe")));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+  lingering.Kill();
+}
+
+}  // namespace
+}  // namespace lumora::test
