@@ -127,6 +127,194 @@ void VersionListSeeds() {
   Write("fuzz_version_list", "chosen.txt", "100,12,,7,-3,abc,55");
 }
 
+// ---- The desktop host's XML: placement files, the photo list, the photo movie's calls --------
+
+void HostXmlSeeds() {
+  const char* t = "fuzz_host_xml";
+  // A placement file as templates ship it (GBK declaration, GBK comment and attribute text): the
+  // first "template" child in any case with all six attributes, a later one that is ignored.
+  Write(t, "config_1280.xml",
+        "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n"
+        "<!-- \xC4\xA3\xB0\xE5\xCE\xBB\xD6\xC3 -->\r\n"
+        "<config>\r\n"
+        " <photo name=\"\xD5\xD5\xC6\xAC\"/>\r\n"
+        " <TEMPLATE width=\"400\" height=\"300\" scaleX=\"0.75\" scaleY=\"1\" toRight=\"10\" toBottom=\"40\" />\r\n"
+        " <template width=\"1\" />\r\n"
+        "</config>\r\n");
+  // Empty, missing and odd values: an empty width keeps the default, numbers with signs, blanks and
+  // units, scales in exponent form, infinite and not-a-number, values far outside any screen.
+  Write(t, "config_1024.xml",
+        "<config><Template width=\"\" height=' +300px' scaleX=\"1e300\" scaleY=\"nan\" toRight=\"-2147483649\""
+        " toBottom=\"99999999999\"/></config>");
+  Write(t, "config-scales.xml",
+        "<?xml version='1.0'?><c><template width=\"2000000000\" height=\"-7\" scaleX=\"-inf\" scaleY=\"0x1p3\""
+        " toRight=\"\" toBottom=\"\t12\"/></c>");
+  // No template element among the children (only deeper down), and an empty root.
+  Write(t, "config-none.xml", "<a><photo width=\"1\"/><b><template/></b></a>");
+  Write(t, "config-empty.xml", "<config />");
+  // The photo list: names kept, and names left out because they climb, name a drive or a stream,
+  // start with a separator, end in a dot or a blank or name a device; a pic without a name and an
+  // element of another name.
+  Write(t, "list.xml",
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<photo>\r\n"
+        "\t<pic file_url=\"0.jpg\" title=\"a &amp; b\" jpg_width=\"600\" jpg_height=\"450\" />\r\n"
+        "\t<pic file_url=\"sub\\\xE6\xB5\xB7.jpg\" />\r\n"
+        "\t<pic file_url=\"sub/deeper/2.jpg\" />\r\n"
+        "\t<pic file_url=\"..\\..\\secret.jpg\" />\r\n"
+        "\t<pic file_url=\"C:\\x.jpg\" />\r\n"
+        "\t<pic file_url=\"a.jpg:stream\" />\r\n"
+        "\t<pic file_url=\"\\lead.jpg\" />\r\n"
+        "\t<pic file_url=\"/lead.jpg\" />\r\n"
+        "\t<pic file_url=\"dot.jpg.\" />\r\n"
+        "\t<pic file_url=\"blank.jpg \" />\r\n"
+        "\t<pic file_url=\"dir./x.jpg\" />\r\n"
+        "\t<pic file_url=\"CON.jpg\" />\r\n"
+        "\t<pic file_url=\"lpt9\" />\r\n"
+        "\t<pic file_url=\"com\xC2\xB9.jpg\" />\r\n"
+        "\t<pic file_url=\"conout$.txt\" />\r\n"
+        "\t<pic file_url=\"a//b.jpg\" />\r\n"
+        "\t<pic file_url=\"\" />\r\n"
+        "\t<pic title=\"none\" />\r\n"
+        "\t<other file_url=\"9.jpg\" />\r\n"
+        "\t<pic file_url=\"1.jpg\" />\r\n"
+        "</photo>\r\n");
+  // A list written in GBK with entities, character references, CDATA, a comment and a declaration.
+  Write(t, "list-gbk.xml",
+        "<?xml version=\"1.0\" encoding=\"gb2312\" standalone=\"yes\"?>\r\n"
+        "<!DOCTYPE photo>\r\n"
+        "<photo><!-- \xD5\xD5\xC6\xAC -->"
+        "<pic file_url=\"\xD5\xD5\xC6\xAC\\\xBA\xA3.jpg\" title=\"&lt;&gt;&quot;&apos;&#20013;&#x4E2D;\"/>"
+        "<pic file_url='aux'><![CDATA[text]]>t</pic></photo>");
+  // The photo movie's calls: full-screen on and off, in any case, with no or an empty argument, other
+  // names, and the requests the host itself sends.
+  Write(t, "call-full.xml",
+        "<invoke name=\"onFlashFull\" returntype=\"xml\"><arguments><string>TRUE</string></arguments></invoke>");
+  Write(t, "call-true.xml", "<invoke name=\"onFlashFull\" returntype=\"xml\"><arguments><true/></arguments></invoke>");
+  Write(t, "call-false.xml", "<invoke name=\"onFlashFull\"><arguments><string>false</string></arguments></invoke>");
+  Write(t, "call-empty.xml", "<invoke name=\"onFlashFull\"><arguments><string></string></arguments></invoke>");
+  Write(t, "call-noarg.xml", "<invoke name=\"onFlashFull\"><arguments></arguments></invoke>");
+  Write(t, "call-bare.xml", "<invoke name=\"onFlashFull\"/>");
+  Write(t, "call-other.xml", "<invoke name=\"onflashfull\"><arguments><string>true</string></arguments></invoke>");
+  Write(t, "invoke-run.xml",
+        "<invoke name=\"run\" returntype=\"xml\">\t\t\t\t\t\t\t   <arguments></arguments>\t\t\t\t\t\t\t   </invoke>");
+  Write(t, "invoke-set.xml",
+        "<invoke name=\"openShortcut\" returntype=\"xml\">\t\t\t\t\t\t   <arguments><number>1</number></arguments>"
+        "\t\t\t\t\t\t   </invoke>");
+  Write(t, "invoke-file.xml",
+        "<invoke name=\"excuteMenu2\" returntype=\"xml\"><arguments><string>&lt;s&gt;&lt;code source=&quot;"
+        "\xD7\xC0\xC3\xE6.html&quot;/&gt;&#x0D;&#x0A;&lt;/s&gt;</string></arguments></invoke>");
+  Write(t, "invoke-noname.xml", "<invoke><arguments/></invoke>");
+}
+
+// ---- The mini browser's command line, address resolution and page text ----------------------
+
+// current and address as the target splits them: the first half of the input is the page the
+// address is resolved against. The shorter one is padded (a fragment, or a query) to make halves.
+std::string Halves(std::string current, std::string address) {
+  if (current.size() < address.size()) {
+    current += current.find('#') == std::string::npos ? "#" : "";
+    current.resize(address.size(), 'f');
+  } else if (address.size() < current.size()) {
+    address += "?";
+    address.resize(current.size(), 'q');
+  }
+  return current + address;
+}
+
+std::string Utf16Le(const std::u16string& s, bool bom) {
+  std::string out = bom ? std::string("\xFF\xFE") : std::string();
+  for (char16_t c : s) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+void WidgetCommandLineSeeds() {
+  const char* t = "fuzz_widget_command_line";
+  // Command lines: five and six fields, a quoted own path, a quoted mask with a blank, a width
+  // with a unit, the largest side, a downloaded mask, GBK in the address and in the mask.
+  Write(t, "open.txt", "P.exe http://a/ 300 200 1");
+  Write(t, "open-mask.txt", "P.exe http://a/ 300 200 0 mask.gif");
+  Write(t, "open-quoted.txt",
+        "\"C:\\Program Files\\L\\Menu\\Pocketlens.exe\" http://a.com/my%20page.html 300px 8192 1 "
+        "\"C:\\My Masks\\m.gif\"");
+  Write(t, "open-gbk.txt",
+        "C:\\PROGRA~1\\L\\Menu\\POCKET~1.EXE file:///C:/\xD7\xC0\xC3\xE6.html 120 +90 1 "
+        "http://a.com/\xC3\xC9\xB0\xE5.gif");
+  Write(t, "open-full.txt", "P.exe Menu\\lumoraTemp.html 1024 768 yes ");
+  // Sides after control blanks, and one far beyond any screen.
+  Write(t, "open-numbers.txt", "P.exe http://a/ \t\r\n\v\f300 -99999999999 1");
+  // What the parser refuses: a seventh field, four fields, a side out of range, an empty address,
+  // an unclosed quote, a quoted path without a blank after it.
+  Write(t, "refused-seven.txt", "P.exe http://a/ 300 200 1 \"a b\" c");
+  Write(t, "refused-four.txt", "P.exe http://a/ 300 200");
+  Write(t, "refused-side.txt", "P.exe http://a/ 8193 -5 1");
+  Write(t, "refused-empty.txt", "P.exe  http://a/ 300 200 1");
+  Write(t, "refused-quote.txt", "\"C:\\P.exe http://a/ 300 200 1");
+  Write(t, "refused-close.txt", "\"C:\\P.exe\"http://a/ 300 200 1");
+  // Address resolution: a scheme, a path from the site, a folder, a query and a fragment, no site.
+  Write(t, "resolve-folder.txt", Halves("http://a.com/dir/page.html", "sub/x.html"));
+  Write(t, "resolve-site.txt", Halves("https://a.com/dir/page.html", "/top.html"));
+  Write(t, "resolve-scheme.txt", Halves("http://a.com/d/p.php?u=a/b", "HTTP://b.com/x"));
+  Write(t, "resolve-query.txt", Halves("http://a.com?q=1/2", "x.html"));
+  Write(t, "resolve-bare.txt", Halves("http://a.com", "y.html"));
+  Write(t, "resolve-file.txt", Halves("file:///C:/Menu/lumoraTemp.html", "next.html"));
+  Write(t, "resolve-blank.txt", Halves("about:blank", "/x.html"));
+  Write(t, "resolve-written.txt", Halves("C:\\Menu\\pages/written.html", "x1+-.y://z"));
+  // Page text: UTF-16 with a mark (a pair beyond the plane, a lone half, an odd last byte), UTF-16
+  // that starts with <html without one, and ANSI pages in GBK, one with a broken character.
+  Write(t, "page-utf16.html",
+        Utf16Le(u"<html><body>\u00E9\u6D77\U0001F600 \xD800x\xDC00</body></html>\xDBFF", true) + "z");
+  Write(t, "page-utf16-nomark.html", Utf16Le(u"<hTmL><p>\u4E2D\u6587</p></HTML>", false));
+  Write(t, "page-utf16-other.html", Utf16Le(u"<body>not html</body>", false));
+  Write(t, "page-gbk.html", "<html><body>\xD6\xD0\xCE\xC4 \xC4\xA3\xB0\xE5</body></html>");
+  Write(t, "page-gbk-broken.html", "<p>\xD6\xD0\x81\x20\xFF\xCE</p>\x81");
+}
+
+// ---- The launcher's command line and shortcut files ------------------------------------------
+
+void ShortcutSeeds() {
+  const char* t = "fuzz_shortcut";
+  // Command lines: a quoted program path, an unquoted one, tabs, trailing blanks, the identifier
+  // glued to the quote, negative and out-of-range identifiers, no identifier.
+  Write(t, "cmd-quoted.txt", "\"C:\\a b\\Shortcut.exe\" 12  ");
+  Write(t, "cmd-glued.txt", "\"C:\\a b\\Shortcut.exe\"2147483647");
+  Write(t, "cmd-plain.txt", "C:\\x\\Shortcut.exe\t-2147483648");
+  Write(t, "cmd-range.txt", "C:\\x\\Shortcut.exe x 2147483648");
+  Write(t, "cmd-long.txt", "C:\\x\\Shortcut.exe -12345678901");
+  Write(t, "cmd-none.txt", "C:\\x\\Shortcut.exe   ");
+  Write(t, "cmd-unclosed.txt", "\"unclosed 12");
+  Write(t, "cmd-path.txt", "C:\\a b\\Shortcut.exe");
+  // The host's own argument: the identifier alone, at and past the ends of the range.
+  Write(t, "id-max.txt", "2147483647");
+  Write(t, "id-low.txt", "-2147483649");
+  // A widget shortcut: inline pages in any case of "code" (lines kept with their blanks, LF and
+  // CR LF, GBK text), an addressed page, sizes, an empty code, an element of another name.
+  Write(t, "widgets.xml",
+        "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n"
+        "<shortcut id=\"12\" name=\"\xD7\xC0\xC3\xE6\">\r\n"
+        " <CODE width=\"120\" height=\"90\">&lt;html&gt;\n  // \xD6\xD0\xCE\xC4\r\n  x = 'a' &amp; \"b\";\n</CODE>\r\n"
+        " <other/>\r\n"
+        " <code source=\"http://a.com/\xD7\xC0\xC3\xE6.html\" width=\"300px\" height=\"-2\"/>\r\n"
+        " <Code source=\"\">  <![CDATA[<b>cdata</b>]]>\n\t\x01&#x41;&#9;</Code>\r\n"
+        " <code/>\r\n"
+        " <code source=\"\"></code>\r\n"
+        " <code width=\"x\">third</code>\r\n"
+        "</shortcut>\r\n");
+  Write(t, "addressed.xml", "<s><code source=\"a.html\" width=\"400\" height=\"300\"/></s>");
+  Write(t, "sizes.xml",
+        "<s><code source=\"b.html\" width=\" \t\r\n\v\f-99999999999\" height=\"+2147483648\"/></s>");
+  // Menu shortcuts (a negative id) and ids that are not: zero, empty, text.
+  Write(t, "menu.xml", "<m id=\"-3\" name=\"\xB2\xCB\xB5\xA5\"/>");
+  Write(t, "menu-zero.xml", "<m id=\"0\"><code source=\"x\"/></m>");
+  Write(t, "menu-empty.xml", "<m id=\"\"><code source=\"x\"/></m>");
+  // What the launcher refuses: no root, a declaration only, no code to show.
+  Write(t, "bad-config.xml", "<?xml version=\"1.0\"?>");
+  Write(t, "bad-type.xml", "<s><a/></s>");
+  Write(t, "bad-xml.txt", "not xml <");
+}
+
 // ---- Pictures --------------------------------------------------------------------------------
 
 struct JpegKind {
@@ -358,6 +546,9 @@ int main(int argc, char** argv) {
   ZipSeeds();
   ManifestSeeds();
   VersionListSeeds();
+  HostXmlSeeds();
+  WidgetCommandLineSeeds();
+  ShortcutSeeds();
   PictureSeeds();
   return 0;
 }
