@@ -56,7 +56,7 @@ while IFS=$'\t' read -r path is32 signed manifest; do
     fail "$path is signed but the table says it is not"
   fi
   if [ "$manifest" != "-" ]; then
-    m=$(7z l "$f" 2>/dev/null | grep -oE '\.rsrc/[0-9]+/MANIFEST/1$' | head -1)
+    m=$(7z l "$f" 2>/dev/null | grep -oE '\.rsrc/([0-9]+/)?MANIFEST/1$' | head -1)
     if [ -z "$m" ]; then
       fail "$path has no manifest as resource 1"
     else

@@ -237,7 +237,10 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   RegSetValueExW(suite, L"screensaver", 0, REG_SZ, reinterpret_cast<const BYTE*>(page.c_str()),
                  static_cast<DWORD>((page.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(suite);
-  ASSERT_FALSE(win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty());
+  // The stand-in logs its start before its window carries the identity: wait for the window.
+  ASSERT_TRUE(WaitFor([] {
+    return !(win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty());
+  }));
 
   // --- silent uninstall: it runs from a copy of itself, which removes Uninstall.exe last.
   Process uninstaller = Process::Start(In("Uninstall.exe"), "/S");
