@@ -38,6 +38,14 @@ static std::string ParentFolder(const std::string& path) {
   return parent.size() < trimmed.size() ? parent : std::string();
 }
 
+// Built on the seam's own List, CreateFolders and MoveTree, so both sides share it.
+bool MoveContents(const std::string& srcFolder, const std::string& dstFolder) {
+  if (!IsFolder(srcFolder) || !CreateFolders(dstFolder)) return false;
+  bool ok = true;
+  for (const Entry& e : List(srcFolder)) ok = MoveTree(JoinPath(srcFolder, e.name), JoinPath(dstFolder, e.name)) && ok;
+  return ok;
+}
+
 bool IsSameOrInsideOnDisk(const std::string& inner, const std::string& outer) {
   if (IsSameOrInside(inner, outer)) return true;
   Identity target;

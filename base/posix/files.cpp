@@ -112,13 +112,6 @@ bool MoveTree(const std::string& src, const std::string& dst) {
   return rename(NativePath(src).c_str(), NativePath(dst).c_str()) == 0;
 }
 
-bool MoveContents(const std::string& srcFolder, const std::string& dstFolder) {
-  if (!IsFolder(srcFolder) || !CreateFolders(dstFolder)) return false;
-  bool ok = true;
-  for (const Entry& e : List(srcFolder)) ok = MoveTree(JoinPath(srcFolder, e.name), JoinPath(dstFolder, e.name)) && ok;
-  return ok;
-}
-
 bool IdentityOf(const std::string& path, Identity* out) {
   struct stat st {};
   if (!Stat(path, &st)) return false;

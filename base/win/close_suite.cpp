@@ -30,23 +30,15 @@ class Closer {
   std::vector<DWORD> pids_;
 };
 
-BOOL CALLBACK TopLevel(HWND hwnd, LPARAM lParam) {
-  Closer* closer = reinterpret_cast<Closer*>(lParam);
-  if (!IsWindowVisible(hwnd)) return TRUE;
-  if (HasIdentity(hwnd, protocol::kPropMain)) {
-    closer->result.mainWasRunning = true;
-    closer->Quit(hwnd);
-  } else if (HasIdentity(hwnd, protocol::kPropMiniBrowser)) {
-    closer->Quit(hwnd);
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 ClosedPrograms CloseSuitePrograms() {
   Closer closer;
-  EnumWindows(TopLevel, reinterpret_cast<LPARAM>(&closer));
+  for (HWND hwnd : FindVisibleTopLevel(protocol::kPropMain)) {
+    closer.result.mainWasRunning = true;
+    closer.Quit(hwnd);
+  }
+  for (HWND hwnd : FindVisibleTopLevel(protocol::kPropMiniBrowser)) closer.Quit(hwnd);
   // The host and the clips live under the shell window; without one they stay top-level.
   for (const wchar_t* prop : {protocol::kPropHost, protocol::kPropClip}) {
     std::vector<HWND> found = FindShellDescendants(prop);

@@ -125,13 +125,6 @@ bool MoveTree(const std::string& src, const std::string& dst) {
   return MoveFileExW(W(src).c_str(), W(dst).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
 }
 
-bool MoveContents(const std::string& srcFolder, const std::string& dstFolder) {
-  if (!IsFolder(srcFolder) || !CreateFolders(dstFolder)) return false;
-  bool ok = true;
-  for (const Entry& e : List(srcFolder)) ok = MoveTree(JoinPath(srcFolder, e.name), JoinPath(dstFolder, e.name)) && ok;
-  return ok;
-}
-
 bool IdentityOf(const std::string& path, Identity* out) {
   // No access rights are needed to read the identity; backup semantics open folders as well.
   HANDLE h = CreateFileW(W(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -13,7 +13,7 @@
 #include "base/protocol.h"
 #include "packages/win/identity_readers.h"
 #include "ui/win/resources.h"
-#include "base/win/process_start.h"
+#include "base/win/processes.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "lumora/messages.h"
@@ -43,14 +43,6 @@ std::wstring SystemRundll32() {
   UINT n = GetSystemDirectoryW(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::wstring();
   return std::wstring(dir, n) + L"\\rundll32.exe";
-}
-
-// Windows key + D: the shell shows the desktop.
-void ShowDesktop() {
-  keybd_event(VK_LWIN, 0, 0, 0);
-  keybd_event('D', 0, 0, 0);
-  keybd_event(VK_LWIN, 0, KEYEVENTF_KEYUP, 0);
-  keybd_event('D', 0, KEYEVENTF_KEYUP, 0);
 }
 
 class WaitCursor {
