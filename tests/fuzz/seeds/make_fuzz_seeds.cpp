@@ -537,6 +537,23 @@ void PictureSeeds() {
 
 }  // namespace
 
+// ---- The XML depth and attribute walk ----------------------------------------------------------
+
+void XmlShapeSeeds() {
+  const char* t = "fuzz_xml_shape";
+  // Nesting and attributes right at the target's small limits, in each form the walk must read as
+  // TinyXML does: declarations naming UTF-8, another encoding or none, a byte-order mark, comments,
+  // CDATA, unknown markup, quoted values holding ">" and "/>", bare values, empty elements, multi-byte
+  // text next to markup and the white space TinyXML skips in UTF-8.
+  Write(t, "nested.xml", "<a x=\"1\" y='2' z=3><b><c/><c><d>t</d></c></b></a>");
+  Write(t, "utf8.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><b>\xE4\xB8\xAD</b><b k=\"\xE6\x96\x87>/>\"><c/></b></a>");
+  Write(t, "gbk.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" standalone=\"yes\"?><a><b>\xD6\xD0</b></a>");
+  Write(t, "nodecl.xml", "<?xml version='1.0'?><!-- <a><a> --><a><![CDATA[<b><b>]]><!DOCTYPE x><b></b ></a>");
+  Write(t, "bom.xml", "\xEF\xBB\xBF<a \xEF\xBB\xBF x = \"1\" ><b>\xEF\xBF\xBE<c/></b></a>");
+  Write(t, "mixed.xml", "<a><? pi ?><1><b>&#x4e2d;&lt;</b></a><?xml encoding=\"utf8\"?><a><b/></a>");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_fuzz_seeds OUT\n");
@@ -549,6 +566,7 @@ int main(int argc, char** argv) {
   HostXmlSeeds();
   WidgetCommandLineSeeds();
   ShortcutSeeds();
+  XmlShapeSeeds();
   PictureSeeds();
   return 0;
 }
