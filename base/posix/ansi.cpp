@@ -7,9 +7,33 @@
 
 namespace lumora {
 
-static std::string Convert(const char* to, const char* from, const std::string& in, bool fromUtf8) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return in;
+namespace {
+
+// One converter per direction and thread, opened on first use: opening one costs more than most
+// conversions, and sorting a manifest converts every key many times.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+static std::string Convert(const Converter& converter, const std::string& in, bool fromUtf8) {
+  if (!converter.ok()) return in;
+  iconv_t cd = converter.get();
   std::string out;
   out.resize(in.size() * 4 + 8);
   char* src = const_cast<char*>(in.data());
@@ -38,12 +62,17 @@ static std::string Convert(const char* to, const char* from, const std::string& 
     src += skip;
     srcLeft -= skip;
   }
-  iconv_close(cd);
   out.resize(out.size() - dstLeft);
   return out;
 }
 
-std::string ToAnsi(const std::string& utf8) { return Convert("CP936", "UTF-8", utf8, true); }
-std::string FromAnsi(const std::string& ansi) { return Convert("UTF-8", "CP936", ansi, false); }
+std::string ToAnsi(const std::string& utf8) {
+  thread_local const Converter converter("CP936", "UTF-8");
+  return Convert(converter, utf8, true);
+}
+std::string FromAnsi(const std::string& ansi) {
+  thread_local const Converter converter("UTF-8", "CP936");
+  return Convert(converter, ansi, false);
+}
 
 }  // namespace lumora
