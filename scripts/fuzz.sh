@@ -2,7 +2,7 @@
 # Runs the fuzz targets from their seed corpora and prints, per target, the executions, the edges
 # covered at the start (the seeds alone) and at the end, the corpus size and the findings.
 #
-#   scripts/fuzz.sh [--smoke] [--time SECONDS | --runs N] [--no-build] [TARGET...]
+#   scripts/fuzz.sh [--smoke] [--time SECONDS | --runs N] [--max-len BYTES] [--no-build] [TARGET...]
 #
 # Without TARGET every target in tests/fuzz/ runs, one after the other. Seeds are made in
 # build/fuzz/seeds by make_fuzz_seeds; each target also reads its dictionary tests/fuzz/<t>.dict.
@@ -10,18 +10,20 @@
 # --smoke starts from the seeds alone and fails when a target ends below the coverage floor in
 # tests/fuzz/<t>.floor. Inputs that crash, leak, hang or run out of memory are kept in
 # build/fuzz/findings/<t>/ and make the run fail. Logs: build/fuzz/logs/<t>.log (a smoke run keeps
-# its corpus, findings and logs apart, in build/fuzz/smoke/).
+# its corpus, findings and logs apart, in build/fuzz/smoke/). --max-len caps an input's size (64 KB
+# unless given): a long run of a text format keeps its speed with 4096.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-smoke=0 build=1 limit=(-max_total_time=20) targets=()
+smoke=0 build=1 limit=(-max_total_time=20) max_len=65536 targets=()
 while [ $# -gt 0 ]; do
   case $1 in
     --smoke) smoke=1 ;;
     --time) limit=(-max_total_time="$2"); shift ;;
     --runs) limit=(-runs="$2"); shift ;;
+    --max-len) max_len=$2; shift ;;
     --no-build) build=0 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1") ;;
   esac
@@ -69,7 +71,7 @@ for t in "${targets[@]}"; do
   before=$(find "$findings" -type f | wc -l)
   # A single allocation over 512 MB is a finding: no input of ours needs that much, so it is an
   # amount the input merely claims. The time limit is wall time and generous for a loaded machine.
-  "$bin" "${limit[@]}" "${dict[@]}" -max_len=65536 -timeout=60 -malloc_limit_mb=512 -print_final_stats=1 \
+  "$bin" "${limit[@]}" "${dict[@]}" -max_len="$max_len" -timeout=60 -malloc_limit_mb=512 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1
   rc=$?
   start=$(grep -aoE 'INITED cov: [0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1)
