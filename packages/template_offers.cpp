@@ -3,7 +3,6 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <climits>
 
 #include "packages/byte_size.h"
 #include "base/numbers.h"
@@ -97,11 +96,12 @@ uint32_t TotalAnnouncedBytes(const std::vector<TemplateOffer>& list) {
   return total;
 }
 
-// value × 100 / whole, truncated, kept inside int (the bars' range is int).
+// value × 100 / whole, truncated and held within the bars' range 0 to 100: a package larger than
+// announced, or a server that sends more than the length it gave, would otherwise run past the end.
 static int Percent(long double value, long double whole) {
   long double p = value * 100.0L / whole;
-  if (p >= static_cast<long double>(INT_MAX)) return INT_MAX;
-  if (p <= static_cast<long double>(INT_MIN)) return INT_MIN;
+  if (p >= 100.0L) return 100;
+  if (p <= 0.0L) return 0;
   return static_cast<int>(p);
 }
 

@@ -47,8 +47,8 @@ std::vector<TemplateOffer> SelectChosenTemplates(const std::vector<TemplateOffer
 // Sum of the announced sizes as the dialog counts them (32-bit unsigned).
 uint32_t TotalAnnouncedBytes(const std::vector<TemplateOffer>& list);
 
-// Progress bars of a download dialog, both 0 to 100 (a package larger than announced may push the
-// overall bar past 100).
+// Progress bars of a download dialog, both held within 0 to 100 (a package larger than announced
+// stops the overall bar at 100).
 struct ProgressBars {
   int fileBar = 0;
   // Unset while the total of the current download is unknown: the overall bar keeps its position.

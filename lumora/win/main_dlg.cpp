@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "packages/identity.h"
+#include "packages/template_install.h"
 #include "imaging/image_codec.h"
 #include "base/profile.h"
 #include "base/maker_site.h"
@@ -72,6 +73,7 @@ void CMainDlg::Prepare() {
   m_identity = ReadClientIdentity(true);
   m_paths = InstallPaths::For(ProgramFolder());
   m_homePage = profile::ReadString(m_paths.installFolder + kEditionFile, kEditionSection, "HomePage", kDefaultHomePage, 1024);
+  RecoverTemplateInstall(m_paths.templates);  // a template install cut short is put right first
   m_catalogue.Rescan(m_paths.templates, [this](const Image* preview) { return m_list.AddPreview(preview); });
 }
 

@@ -97,7 +97,8 @@ TEST(TemplateOffers, ProgressBars) {
   } cases[] = {
       {50, 200, 0, 1000, 0, 3, 25, 5},
       {200, 200, 800, 1000, 2, 3, 100, 100},
-      {300, 200, 900, 1000, 2, 3, 150, 120},  // larger than announced: past 100
+      {300, 200, 900, 1000, 2, 3, 100, 100},  // larger than announced: held at 100
+      {4000000000u, 1, 4000000000u, 1, 0, 1, 100, 100},  // far past: still 100
       {10, 0, 0, 1000, 0, 3, 0, std::nullopt},  // total unknown: the overall bar keeps its place
       {10, 20, 0, 0, 1, 4, 50, 25},  // sizes add up to 0: finished entries of all
       {1, 3, 0, 3, 0, 1, 33, 33},  // truncated, not rounded
