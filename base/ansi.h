@@ -9,5 +9,8 @@ namespace lumora {
 std::string ToAnsi(const std::string& utf8);
 // ANSI bytes → UTF-8.
 std::string FromAnsi(const std::string& ansi);
+// GBK (code page 936) bytes → UTF-8, whatever the system's code page: for outside text that
+// declares itself GBK or GB2312.
+std::string FromGbk(const std::string& gbk);
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/ansi.h"
 #include "packages/byte_size.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -35,6 +36,20 @@ std::vector<TemplateOffer> ParseVersionList(const std::string& xml) {
   }
   std::stable_sort(offers.begin(), offers.end(), [](const TemplateOffer& a, const TemplateOffer& b) { return a.id > b.id; });
   return offers;
+}
+
+std::string DecodeVersionList(const std::string& bytes) {
+  std::string text = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
+  if (text.compare(0, 5, "<?xml") != 0) return text;
+  std::string declaration = AsciiLower(text.substr(0, text.find("?>")));
+  size_t at = declaration.find("encoding");
+  if (at == std::string::npos) return text;
+  size_t quote = declaration.find_first_of("\"'", at);
+  if (quote == std::string::npos) return text;
+  size_t end = declaration.find(declaration[quote], quote + 1);
+  std::string encoding = Trim(declaration.substr(quote + 1, end == std::string::npos ? std::string::npos : end - quote - 1));
+  if (encoding == "gbk" || encoding == "gb2312" || encoding == "gb18030") return FromGbk(text);
+  return text;
 }
 
 void AppendNewTemplates(const std::vector<TemplateOffer>& offers, const std::vector<InstalledTemplate>& installed,

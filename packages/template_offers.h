@@ -28,6 +28,11 @@ struct InstalledTemplate {
 // first. A text that is not XML gives no offers.
 std::vector<TemplateOffer> ParseVersionList(const std::string& xml);
 
+// The version list's bytes as UTF-8 text, decoded as their XML declaration says: GBK for "gbk",
+// "gb2312" or "gb18030" (any letter case), UTF-8 otherwise and when it says nothing; a UTF-8
+// byte-order mark is dropped.
+std::string DecodeVersionList(const std::string& bytes);
+
 // Walks the offers and the installed list (both highest id first) and appends to newList every
 // offer that is not installed or is newer than the installed one. newList is never cleared.
 void AppendNewTemplates(const std::vector<TemplateOffer>& offers, const std::vector<InstalledTemplate>& installed,
