@@ -210,5 +210,78 @@ TEST_F(LumoraOnlineTest, CancelInASilentStallEndsTheDialogAndInstallsNothing) {
   EXPECT_FALSE(files::Exists(install + "\\Template\\12"));
 }
 
+TEST_F(LumoraOnlineTest, TheBridgeAnswersPagesAndTheirBoxesAreErrorBoxes) {
+  ASSERT_TRUE(browser.registered());
+  // The first pane to ask gets the page that scripts the bridge, the other a plain one; the probe
+  // has an answer of its own.
+  ASSERT_TRUE(StandinScript(prefix + "/v2/ad.php", "", 200, "method=HEAD"));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/ad.php",
+                            "<html><!--standin: external-get IM_LumoraTest--><!--standin: external IM_LumoraTest-->"
+                            "<!--standin: alert 页面提示--></html>",
+                            200, "type=text/html"));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/ad.php", "<html></html>", 200, "type=text/html&append=1"));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/version.php", "<templates></templates>", 200, ""));
+  Start();
+  MessageBoxInfo test = AnswerMessageBox(app.id(), 30000);
+  EXPECT_EQ(test.text, "Test Passed");
+  MessageBoxInfo alert = AnswerMessageBox(app.id(), 30000);
+  EXPECT_EQ(alert.text, "页面提示");
+  EXPECT_EQ(alert.caption, "lumora Update");
+  EXPECT_TRUE(browser.LogHas("Invoke IM_LumoraTest -> 0x00000000 true")) << "a property read answers without a box";
+  EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "the property read showed no box";
+  EXPECT_FALSE(Visible(main, kTip)) << "nothing new offered";
+  CloseAndExpectPromptEnd();
+}
+
+TEST_F(LumoraOnlineTest, ADamagedUpgradeLeavesTheTemplateAsItWas) {
+  ASSERT_TRUE(browser.registered());
+  std::string path = prefix + "/pk/5.zip";
+  ZipSpec bad = File("5/1280.htm", std::string(30000, 'c'), true);
+  bad.damageData = true;
+  std::string z = BuildZip({File("5/template.info", Info(5, 2)), File("5/1024.htm", "new"), bad,
+                            File("5/preview.jpg", "new"), File("5/new.htm", "new")});
+  ASSERT_TRUE(StandinAnswer(path, z));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/version.php",
+                            "<templates><template><id>5</id><version>2</version><name>模板5</name><url>" + StandinBase() +
+                                path + "</url><size>" + std::to_string(z.size()) + "</size></template></templates>",
+                            200, ""));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/template.php", "<html><!--standin: external IM_LumoraUpdate 5--></html>", 200,
+                            "type=text/html"));
+  std::string before = Read(install + "\\Template\\5\\template.info") + Read(install + "\\Template\\5\\1024.htm");
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Visible(main, kDownload); }, seconds(30)));
+  Click(main, kDownload);
+  MessageBoxInfo summary = AnswerMessageBox(app.id(), 60000);
+  EXPECT_EQ(summary.text, "本次更新过程中,有1个模板更新失败,可以在下次运行软件时尝试更新。");
+  EXPECT_EQ(Read(install + "\\Template\\5\\template.info") + Read(install + "\\Template\\5\\1024.htm"), before);
+  EXPECT_FALSE(files::Exists(install + "\\Template\\5\\new.htm"));
+  // The refresh runs and the server offers it again.
+  ASSERT_TRUE(WaitFor([&] { return Visible(main, kTip); }, seconds(30)));
+  CloseAndExpectPromptEnd();
+}
+
+TEST_F(LumoraOnlineTest, AQuitMidDownloadEndsTheProgramWithoutInstalling) {
+  ASSERT_TRUE(browser.registered());
+  std::string path = prefix + "/pk/12.zip";
+  std::string z = Package(12, 4096 * 40);
+  ASSERT_TRUE(StandinAnswer(path, z, 200, 300));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/version.php", "<templates>" + Offer(12, path, z.size()) + "</templates>", 200, ""));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/template.php", "<html><!--standin: external IM_LumoraUpdate 12--></html>", 200,
+                            "type=text/html"));
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Visible(main, kDownload); }, seconds(30)));
+  Click(main, kDownload);
+  HWND update = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (update = FindDialog(app.id(), L"正在更新模板，请稍等...")) != nullptr; }, seconds(30)));
+  ASSERT_TRUE(WaitFor([&] { return WindowText(GetDlgItem(update, kUpdStatus)).find("已下载") != std::string::npos; },
+                      seconds(30)));
+  // What the program updater does to the suite's windows.
+  PostThreadMessageW(GetWindowThreadProcessId(main, nullptr), WM_QUIT, 0, 0);
+  DWORD code = 99;
+  EXPECT_TRUE(app.Wait(seconds(10), &code)) << "no wait for the download";
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(files::Exists(install + "\\Template\\12"));
+}
+
 }  // namespace
 }  // namespace lumora::test
