@@ -20,7 +20,8 @@ BOOL CTemplateChooserDlg::OnInitDialog() {
     RECT client;
     GetClientRect(m_hWnd, &client);
     MoveWindow(m_browser.GetSafeHwnd(), 0, 0, client.right, client.bottom, FALSE);
-    ShowWindow(m_browser.GetSafeHwnd(), SW_HIDE);  // shown with its first document
+    // The control has its first document once it is created, so the loading page shows at once
+    // while the template page loads; each completed document shows the pane again.
     m_browser.LoadPageResource(IDR_LOADING_PAGE);
     m_browser.NavigateWithPost(m_url, ChooserRequestBody(m_installed), "Content-Type: text/xml\r\n");
   }

@@ -6,6 +6,8 @@
 //       when all of that happened.
 //   press_set_desktop.exe finish  ends the host with WM_QUIT and waits for it, closes the main
 //       program and the stand-in shell.
+//   press_set_desktop.exe download RESULT  waits for the main program's tip of new templates and
+//       presses "下载模板"; RESULT receives the tip's text. Exit code 0 when it was pressed.
 #include <windows.h>
 
 #include <chrono>
@@ -24,7 +26,7 @@ namespace {
 using namespace lumora;
 using namespace std::chrono;
 
-constexpr int kSetDesktop = 1000, kList = 1001;
+constexpr int kSetDesktop = 1000, kList = 1001, kDownload = 1006, kTip = 1013;
 
 HWND MainWindow() {
   auto found = win::FindVisibleTopLevel(protocol::kPropMain);
@@ -80,10 +82,23 @@ int Finish() {
   return done ? 0 : 1;
 }
 
+int Download(const std::string& resultFile) {
+  HWND main = nullptr;
+  bool shown = test::WaitFor([&] {
+    main = MainWindow();
+    return main && IsWindowVisible(GetDlgItem(main, kDownload));
+  }, seconds(120));
+  files::WriteAll(resultFile, shown ? "tip: " + test::WindowText(GetDlgItem(main, kTip)) + "\n" : "no tip\n");
+  if (!shown) return 1;
+  test::Click(main, kDownload);
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (__argc >= 4 && std::wstring(__wargv[1]) == L"press") return Press(U8(__wargv[2]), U8(__wargv[3]));
   if (__argc >= 2 && std::wstring(__wargv[1]) == L"finish") return Finish();
+  if (__argc >= 3 && std::wstring(__wargv[1]) == L"download") return Download(U8(__wargv[2]));
   return 2;
 }
