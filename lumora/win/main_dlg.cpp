@@ -167,7 +167,7 @@ void CMainDlg::OnVersionChecked(LPARAM param) {
 }
 
 void CMainDlg::OnDownloadTemplates() {
-  if (m_newTemplates.empty() || m_chooser || CTemplateUpdateDlg::WorkerRunning()) return;
+  if (m_newTemplates.empty() || m_chooser || m_updating || CTemplateUpdateDlg::WorkerRunning()) return;
   CTemplateChooserDlg chooser(InstalledList(), ChooserUrl(m_serverBase, m_identity));
   m_chooser = &chooser;
   chooser.DoModal(m_hWnd);
@@ -203,7 +203,7 @@ void CMainDlg::OnScriptCall(int id, const std::string* text, VARIANT* result) {
 void CMainDlg::DownloadChosenTemplates(const std::string& text) {
   // One update at a time: a second worker would reset the shared cancel flag and share the
   // package file, also while a cancelled one still winds down.
-  if (CTemplateUpdateDlg::WorkerRunning()) return;
+  if (m_updating || CTemplateUpdateDlg::WorkerRunning()) return;
   std::vector<int32_t> ids = SplitChosenIds(text);
   if (ids.empty()) return;
   auto job = std::make_shared<TemplateUpdateJob>();
@@ -215,7 +215,9 @@ void CMainDlg::DownloadChosenTemplates(const std::string& text) {
   }
   job->templateFolder = m_paths.templates;
   CTemplateUpdateDlg dialog(job);
+  m_updating = true;  // also while its summary box is open and the worker has already ended
   INT_PTR r = dialog.DoModal(m_hWnd);
+  m_updating = false;
   // A cancel after a template was installed refreshes too, so the list shows what is on disk and
   // the tip stops offering it.
   if (r != IDOK && job->installed.load() == 0) return;

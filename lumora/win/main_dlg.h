@@ -96,6 +96,7 @@ class CMainDlg : public CDialog {
   bool m_topCompleted = false, m_bottomCompleted = false;
   std::vector<TemplateOffer> m_newTemplates;
   class CTemplateChooserDlg* m_chooser = nullptr;  // while the chooser runs
+  bool m_updating = false;                         // while the download dialog runs
 };
 
 }  // namespace lumora::win

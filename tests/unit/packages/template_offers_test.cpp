@@ -88,6 +88,21 @@ TEST(TemplateOffers, ChooserBodyAndAnswer) {
   EXPECT_TRUE(SelectChosenTemplates(newList, SplitChosenIds("7")).empty());
 }
 
+TEST(TemplateOffers, VersionListBytesAreDecodedAsTheirDeclarationSays) {
+  const std::string spring = "\xB4\xBA";  // 春 in GBK
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"gb2312\"?><n>" + spring + "</n>", "<?xml version=\"1.0\" encoding=\"gb2312\"?><n>春</n>"},
+      {"<?xml version='1.0' encoding='GBK' ?><n>" + spring + "</n>", "<?xml version='1.0' encoding='GBK' ?><n>春</n>"},
+      {"<?xml version=\"1.0\"?><n>春</n>", "<?xml version=\"1.0\"?><n>春</n>"},  // silent: UTF-8
+      {"\xEF\xBB\xBF<n>春</n>", "<n>春</n>"},                                      // a byte-order mark goes
+      {"<n encoding=\"gbk\">春</n>", "<n encoding=\"gbk\">春</n>"},               // not a declaration
+      {"<?xml encoding=\"gbk", "<?xml encoding=\"gbk"},                              // cut short: kept
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeVersionList(c.bytes), c.text) << c.bytes;
+}
+
 TEST(TemplateOffers, ProgressBars) {
   const struct {
     uint32_t progress, maximum, done, total;
