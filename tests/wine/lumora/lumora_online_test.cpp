@@ -233,6 +233,28 @@ TEST_F(LumoraOnlineTest, TheBridgeAnswersPagesAndTheirBoxesAreErrorBoxes) {
   CloseAndExpectPromptEnd();
 }
 
+TEST_F(LumoraOnlineTest, ThePageClosesTheChooserAndNothingElseChanges) {
+  ASSERT_TRUE(browser.registered());
+  ASSERT_TRUE(StandinScript(prefix + "/v2/version.php", "<templates>" + Offer(9, "/x.zip", 1) + "</templates>", 200, ""));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/template.php",
+                            "<html><title>choose</title><!--standin: external IM_LumoraClose--></html>", 200,
+                            "type=text/html&delay_ms=1500"));
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Visible(main, kDownload); }, seconds(30)));
+  Click(main, kDownload);
+  HWND chooser = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (chooser = FindDialog(app.id(), L"请选择模板")) != nullptr; }, seconds(30)));
+  RECT rc{};
+  GetWindowRect(chooser, &rc);
+  EXPECT_EQ(rc.right - rc.left, 710);
+  EXPECT_EQ(rc.bottom - rc.top, 445);
+  Shot("lumora-online-chooser");
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(chooser); }, seconds(30)));
+  EXPECT_TRUE(Visible(main, kTip)) << "the tip stays";
+  EXPECT_EQ(Log().find("/x.zip"), std::string::npos) << "nothing downloaded";
+  CloseAndExpectPromptEnd();
+}
+
 TEST_F(LumoraOnlineTest, ADamagedUpgradeLeavesTheTemplateAsItWas) {
   ASSERT_TRUE(browser.registered());
   std::string path = prefix + "/pk/5.zip";
