@@ -30,11 +30,14 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "base/files.h"
 #include "imaging/image.h"
@@ -95,9 +98,12 @@ class Layer {
   std::vector<float> v_;
 };
 
-Image MakePhoto(int w, int h, uint64_t seed) {
+// Hands the rows of a photographic-looking picture to row(y, pixels), top to bottom, so a picture
+// larger than any we hold can be written too.
+template <typename RowFn>
+void MakePhotoRows(int w, int h, uint64_t seed, RowFn&& rowFn) {
   Rng rng{seed * 7919 + 17};
-  Image img = Image::Create(w, h);
+  std::vector<uint8_t> out(static_cast<size_t>(w) * 3);
   const int scale = std::max(w, h);
   std::vector<Layer> layers;
   std::vector<float> amps;
@@ -123,27 +129,60 @@ Image MakePhoto(int w, int h, uint64_t seed) {
     for (const Box& b : boxes)
       if (y >= b.y0 && y < b.y1)
         for (int x = b.x0; x < b.x1 && x < w; ++x) row[x * 3] += b.r, row[x * 3 + 1] += b.g, row[x * 3 + 2] += b.b;
-    uint8_t* out = img.Row(y);
     for (int x = 0; x < w * 3; ++x) {
       float grain = float(int(rng.Next() % 19) - 9);  // sensor noise
       float v = row[x] + grain;
       out[x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
     }
+    rowFn(y, out.data());
   }
+}
+
+Image MakePhoto(int w, int h, uint64_t seed) {
+  Image img = Image::Create(w, h);
+  MakePhotoRows(w, h, seed, [&](int y, const uint8_t* row) { std::memcpy(img.Row(y), row, img.Stride()); });
   return img;
+}
+
+// The same picture as a JPEG (quality 92, 4:2:0) encoded row by row: any size, little memory.
+bool WritePhotoJpeg(const std::string& file, int w, int h, uint64_t seed, uint64_t& bytes) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 92, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  MakePhotoRows(w, h, seed, [&](int, const uint8_t* row) {
+    JSAMPROW r = const_cast<JSAMPROW>(row);
+    jpeg_write_scanlines(&c, &r, 1);
+  });
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  bool ok = files::WriteAll(file, std::string(reinterpret_cast<char*>(buf), size));
+  bytes = size;
+  free(buf);
+  return ok;
 }
 
 int MakeSet(const std::string& folder, int w, int h, int count) {
   files::CreateFolders(folder);
-  std::string jpeg;
   uint64_t bytes = 0;
   for (int i = 0; i < count; ++i) {
-    Image img = MakePhoto(w, h, static_cast<uint64_t>(i) + static_cast<uint64_t>(w) * 1000);
-    if (!EncodeJpeg(img, 92, jpeg) || !files::WriteAll(JoinPath(folder, Format("photo%03d.jpg", i)), jpeg)) {
+    uint64_t size = 0;
+    if (!WritePhotoJpeg(JoinPath(folder, Format("photo%03d.jpg", i)), w, h,
+                        static_cast<uint64_t>(i) + static_cast<uint64_t>(w) * 1000, size)) {
       std::fprintf(stderr, "cannot write the set in %s\n", folder.c_str());
       return 1;
     }
-    bytes += jpeg.size();
+    bytes += size;
   }
   std::printf("made %d photos of %dx%d in %s, %.2f MB each on average\n", count, w, h, folder.c_str(),
               bytes / 1e6 / count);
