@@ -228,7 +228,9 @@ bool InstallStagedTree(const std::string& stagingFolder, const std::string& live
   Journal journal(liveFolder, keptFolder, journalFile);
   bool ok = true;
   for (size_t i = 0; ok && i < folders.size(); ++i) {
-    if (files::IsFolder(journal.Live(folders[i]))) continue;
+    // A line break in a name would forge a journal line.
+    if (folders[i].find_first_of("\r\n") != std::string::npos) ok = false;
+    if (!ok || files::IsFolder(journal.Live(folders[i]))) continue;
     ok = MakeParents(journal, JoinPath(folders[i], "x"));  // the folder itself and what leads to it
   }
   for (size_t i = 0; ok && i < fileList.size(); ++i) {

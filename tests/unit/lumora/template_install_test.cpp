@@ -111,6 +111,7 @@ TEST(TemplateInstall, AFailedPackageLeavesTheFolderAsItWas) {
       {"an upgrade that loses its template", BuildZip({File("7/template.info", Info(8, 2))}), 7},
       {"file in a folder nobody provides", BuildZip({File("7/new/b.jpg", "b")}), 7},
       {"file where the installed tree has a folder", BuildZip({File("7/pic", "not a folder")}), 7},
+      {"a name that would forge a journal line", BuildZip({File("7/1024.htm", "new 1"), Folder("7/x\nC commit/")}), 7},
   };
   for (const auto& c : cases) {
     Installed t;
