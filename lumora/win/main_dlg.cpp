@@ -223,8 +223,19 @@ void CMainDlg::DownloadChosenTemplates(const std::string& text) {
   if (r != IDOK && job->installed.load() == 0) return;
   ShowWindow(GetDlgItem(IDC_TIP), SW_HIDE);
   ShowWindow(GetDlgItem(IDC_DOWNLOAD), SW_HIDE);
+  size_t categories = m_catalogue.categories.size();
   m_catalogue.Rescan(m_paths.templates, [this](const Image* preview) { return m_list.AddPreview(preview); });
   m_list.Fill(m_catalogue.templates);
+  if (m_catalogue.categories.size() != categories) {  // a new template brought a new category
+    for (auto& button : m_categoryButtons) {
+      HWND hwnd = button->GetSafeHwnd();
+      button.reset();
+      DestroyWindow(hwnd);
+    }
+    m_categoryButtons.clear();
+    m_categoryById.clear();
+    CreateCategoryButtons();
+  }
   m_newTemplates.clear();
   StartServerCheck(m_hWnd, m_serverBase, m_identity, false);  // on a worker, not this thread
 }

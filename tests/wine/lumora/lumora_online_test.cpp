@@ -28,14 +28,14 @@ using namespace std::chrono;
 constexpr int kList = 1001, kDownload = 1006, kTip = 1013;
 constexpr int kUpdStatus = 1013, kUpdCancel = 1016;
 
-std::string Info(int id, int version) {
+std::string Info(int id, int version, const std::string& category = "") {
   return ToAnsi("[Template]\r\nID=" + std::to_string(id) + "\r\nVersion=" + std::to_string(version) + "\r\nName=模板" +
-                std::to_string(id) + "\r\n");
+                std::to_string(id) + "\r\nCategory=" + category + "\r\n");
 }
 
-std::string Package(int id, size_t padding = 0) {
+std::string Package(int id, size_t padding = 0, const std::string& category = "") {
   std::string f = std::to_string(id);
-  return BuildZip({Folder(f + "/"), File(f + "/template.info", Info(id, 1)), File(f + "/preview.jpg", "p"),
+  return BuildZip({Folder(f + "/"), File(f + "/template.info", Info(id, 1, category)), File(f + "/preview.jpg", "p"),
                    File(f + "/1024.htm", "a"), File(f + "/1280.htm", "b"), File(f + "/pad.bin", std::string(padding, 'x'))});
 }
 
@@ -118,7 +118,7 @@ class LumoraOnlineTest : public ::testing::Test {
 TEST_F(LumoraOnlineTest, TipChooserDownloadAndRefresh) {
   ASSERT_TRUE(browser.registered());
   std::string p12 = prefix + "/pk/12.zip", p7 = prefix + "/pk/7.zip";
-  std::string z12 = Package(12, 50000), z7 = Package(7);
+  std::string z12 = Package(12, 50000, "雪景"), z7 = Package(7);
   ASSERT_TRUE(StandinAnswer(p12, z12, 200, 20));
   ASSERT_TRUE(StandinAnswer(p7, z7));
   ASSERT_TRUE(StandinScript(prefix + "/v2/version.php",
@@ -152,6 +152,7 @@ TEST_F(LumoraOnlineTest, TipChooserDownloadAndRefresh) {
   EXPECT_EQ(FindDialog(app.id(), L"请选择模板"), nullptr) << "the chooser went before the download";
   ASSERT_TRUE(WaitFor([&] { return ListCount(GetDlgItem(main, kList)) == 3; }, seconds(20))) << "the list is rescanned";
   EXPECT_FALSE(Visible(main, kTip));
+  EXPECT_EQ(WindowText(GetDlgItem(main, 8000)), "雪景") << "the new template's category gets its button";
   EXPECT_TRUE(files::IsFile(install + "\\Template\\12\\pad.bin"));
   EXPECT_TRUE(files::IsFile(install + "\\Template\\7\\template.info"));
 
