@@ -182,6 +182,15 @@ TEST_F(LumoraOnlineTest, ASlowServerNeverHoldsUpTheWindow) {
   CloseAndExpectPromptEnd();
 }
 
+TEST_F(LumoraOnlineTest, ClosingWhileTheVersionListIsSilentEndsAtOnce) {
+  ASSERT_TRUE(browser.registered());
+  ASSERT_TRUE(StandinScript(prefix + "/v2/version.php", "<templates></templates>", 200, "delay_ms=60000"));
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Log().find("GET " + prefix + "/v2/version.php") != std::string::npos; }, seconds(30)));
+  EXPECT_TRUE(Responsive());
+  CloseAndExpectPromptEnd();
+}
+
 TEST_F(LumoraOnlineTest, CancelInASilentStallEndsTheDialogAndInstallsNothing) {
   ASSERT_TRUE(browser.registered());
   std::string stall = prefix + "/pk/12.zip";
