@@ -171,6 +171,15 @@ TEST_F(NightveilTest, RunCoversTheScreenShowsThePageAndEndsBeyondTheJitter) {
   EXPECT_TRUE(standin.LogHas("Navigate " + path + " flags")) << standin.Log();
   EXPECT_LT(standin.LogAt("Navigate about:blank"), standin.LogAt("Navigate " + path));
   EXPECT_TRUE(standin.LogHas("GetHostInfo -> 0x00000000 flags 12 ")) << standin.Log();
+  DWORD mode = 0, size = sizeof mode;
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER,
+                         L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION",
+                         L"Nightveil.scr", RRF_RT_REG_DWORD, nullptr, &mode, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(mode, 11000u);
+  // Read once: Wine keeps the first value a process reads, so the flag's reset is not seen here.
+  BOOL running = FALSE;
+  EXPECT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0) && running);
   // The stand-in paints its page white with the title: wait until the screen shows it.
   EXPECT_TRUE(WaitFor([] { return ScreenPixel(640, 1000) == RGB(255, 255, 255) && ScreenPixel(5, 40) == RGB(255, 255, 255); }));
   SaveScreenshot("nightveil-run");
