@@ -222,6 +222,29 @@ TEST_F(NightveilTest, InputEndsTheSaverAndIsKeptFromThePage) {
   }
 }
 
+// The browser core waits for the blank start-up document before the page is navigated, pumping
+// messages meanwhile: a key on the page then still ends the saver, once its creation is over.
+TEST_F(NightveilTest, InputDuringTheStartUpWaitCounts) {
+  const std::string path = SetPage();
+  SetEnvironmentVariableW(L"LUMORA_BROWSER_NODOC", L"1");  // the wait runs its full length
+  saver = Process::Start(exe, "/s");
+  ASSERT_TRUE(WaitFor([&] {
+    for (HWND h : saver.Windows(false)) {
+      wchar_t cls[64] = {};
+      GetClassNameW(h, cls, 64);
+      if (wcscmp(cls, kSaverClass) == 0) window = h;
+    }
+    page = window ? FindWindowExW(GetDlgItem(window, kPageId), nullptr, kStandinClass, nullptr) : nullptr;
+    return page != nullptr;
+  }));
+  EXPECT_FALSE(standin.LogHas("Navigate " + path));
+  PostMessageW(page, WM_KEYDOWN, VK_SHIFT, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(Ends(&code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(standin.LogHas("page key")) << standin.Log();
+}
+
 TEST_F(NightveilTest, ForeignCloseIsIgnoredAndAnotherWindowEndsIt) {
   SetPage();
   ASSERT_NO_FATAL_FAILURE(StartRun());
@@ -284,11 +307,13 @@ TEST_F(NightveilTest, BoxesOfTheOtherSwitches) {
   } cases[] = {
       {"", "这个屏幕保护程序没有可以设置的选项\n", "提示", nullptr},
       {"/c:" + owner.handle(), "这个屏幕保护程序没有可以设置的选项\nhttp://", "提示", owner.get()},
+      {"/c", "这个屏幕保护程序没有可以设置的选项\n", "提示", owner.get()},  // the foreground window
       {"/a 1", "Password", "Lumora 照片屏保", nullptr},
       {"/x", "Nothing", "Lumora 照片屏保", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
+    SetForegroundWindow(owner.get());
     saver = Process::Start(exe, c.args);
     MessageBoxInfo box;
     ASSERT_TRUE(WaitPumping([&] { return (box = FindMessageBox(saver.id())).hwnd != nullptr; }));
