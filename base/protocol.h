@@ -30,6 +30,15 @@ inline constexpr wchar_t kPropHost[] = L"lumora.Glowpane";
 inline constexpr wchar_t kPropMiniBrowser[] = L"lumora.Pocketlens";
 inline constexpr wchar_t kPropClip[] = L"lumora.Tessel";
 
+// Registry: the main program writes the generated screensaver page's full path into this value
+// under HKEY_CURRENT_USER; the screensaver reads it. The host's logon start is a value of the Run key.
+inline constexpr wchar_t kSuiteKey[] = L"Software\\lumora";
+inline constexpr wchar_t kScreensaverValue[] = L"screensaver";
+// The longest page path the screensaver takes, in characters (its reader holds 260 with the zero).
+inline constexpr unsigned kScreensaverPageMaxChars = 259;
+inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr wchar_t kRunValue[] = L"Duskwall";
+
 // The shell window the host and the clips live under.
 inline constexpr wchar_t kShellClass[] = L"Progman";
 inline constexpr wchar_t kShellTitle[] = L"Program Manager";

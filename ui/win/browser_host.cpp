@@ -9,6 +9,8 @@
 
 namespace lumora::win {
 
+static_assert(DOCHOSTUIFLAG_NO3DBORDER == 0x4 && DOCHOSTUIFLAG_SCROLL_NO == 0x8);
+
 // ---- script object ----
 
 HRESULT CImpIDispatch::QueryInterface(REFIID iid, void** out) {
@@ -103,7 +105,7 @@ struct CCustomControlSite::UiHandler final : IDocHostUIHandler {
   HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override {
     if (!info) return E_POINTER;
-    info->dwFlags = DOCHOSTUIFLAG_NO3DBORDER;
+    info->dwFlags = OccManager().hostFlags;
     info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
     return S_OK;
   }

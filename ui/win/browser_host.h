@@ -50,6 +50,9 @@ struct CCustomOccManager {
   std::wstring messageCaption;             // caption of the page's message boxes
   UINT messageIcon = MB_ICONINFORMATION;
   bool quietScriptErrors = true;           // no script-error box
+  // DOCHOSTUIFLAG bits the page gets from GetHostInfo: no 3-D border (4) by default; the
+  // screensaver adds no scroll bars (8).
+  DWORD hostFlags = 0x4;
 };
 void SetOccManager(const CCustomOccManager& manager);
 const CCustomOccManager& OccManager();

@@ -287,6 +287,7 @@ bool SimpleBrowser::WaitForDocument() {
         PostQuitMessage(static_cast<int>(msg.wParam));
         return false;
       }
+      if (m_waitFilter && m_waitFilter(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -7,6 +7,7 @@
 #include <mshtml.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ class SimpleBrowser {
   bool m_dragOption = false;       // Pocketlens: a left press on the page moves the window
   bool m_blockWheelOption = false; // Tessel: the page doesn't scroll
   bool m_scriptInjected = false;   // Tessel: the clip script is in the current document
+  // Sees each message the wait for the first document pumps, before it is dispatched; true
+  // swallows it (the screensaver ends on input that arrives during that wait too).
+  std::function<bool(MSG&)> m_waitFilter;
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -554,6 +554,27 @@ void XmlShapeSeeds() {
   Write(t, "mixed.xml", "<a><? pi ?><1><b>&#x4e2d;&lt;</b></a><?xml encoding=\"utf8\"?><a><b/></a>");
 }
 
+// ---- The screensaver's switches and its registry value ----------------------------------------
+
+void SaverCommandSeeds() {
+  const char* t = "fuzz_saver_command";
+  // Every mode, a quoted path with blanks, separators before a handle, a handle of 64 bits and one
+  // beyond, no handle, the foreground owner, an unknown switch.
+  Write(t, "run.txt", "\"C:\\Program Files\\Lumora\\Nightveil.scr\" /s");
+  Write(t, "run-bare.txt", "Nightveil.scr -Sxyz");
+  Write(t, "preview.txt", "Nightveil.scr /p 65552");
+  Write(t, "preview-colon.txt", "Nightveil.scr /P::18446744073709551615");
+  Write(t, "preview-over.txt", "Nightveil.scr /l 18446744073709551616");
+  Write(t, "configure.txt", "Nightveil.scr /c:42");
+  Write(t, "configure-foreground.txt", "Nightveil.scr /c ");
+  Write(t, "configure-none.txt", "Nightveil.scr");
+  Write(t, "password.txt", "Nightveil.scr /a 7");
+  Write(t, "unknown.txt", "\"Nightveil.scr\"/x");
+  // The registry value as UTF-16: a drive path in Chinese with its zero, a network path.
+  Write(t, "value-drive.bin", Utf16Le(u"C:\\\u7A0B\u5E8F\\Screensaver\\0A1B2C3D.html", false) + std::string(2, '\0'));
+  Write(t, "value-unc.bin", Utf16Le(u"\\\\server\\share\\a.html", false));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_fuzz_seeds OUT\n");
@@ -565,6 +586,7 @@ int main(int argc, char** argv) {
   VersionListSeeds();
   HostXmlSeeds();
   WidgetCommandLineSeeds();
+  SaverCommandSeeds();
   ShortcutSeeds();
   XmlShapeSeeds();
   PictureSeeds();

@@ -17,6 +17,8 @@
 //     [args], external-get NAME, alert TEXT, confirm TEXT, close, open URL (NewWindow2),
 //     navigate URL, title TEXT, status TEXT, scripterror TEXT, focus-field TAG [editable] | none;
 //     "frame URL" adds an inner frame, raised before the page's DocumentComplete.
+//   - Its window logs the presses of the mouse buttons, the wheel, keys (WM_KEYDOWN, WM_SYSKEYDOWN)
+//     and characters it receives ("page button left", "page wheel 120", "page syskey 18", ...).
 //   - Every call is logged to LUMORA_BROWSER_LOG with the host's answers, a line each, process
 //     id first; the command line of the process when the DLL loads. LUMORA_BROWSER_REFUSE=1
 //     refuses creation, LUMORA_BROWSER_NODOC=1 withholds the document.
@@ -73,9 +75,11 @@ std::wstring Hex(HRESULT hr) {
 }
 
 std::wstring ReadPage(const std::wstring& url) {
-  if (_wcsnicmp(url.c_str(), L"file:///", 8) != 0) return {};
   std::wstring path;
-  for (size_t i = 8; i < url.size(); ++i) {
+  const bool plain = url.size() > 2 && url[1] == L':' && (url[2] == L'\\' || url[2] == L'/');  // as the saver passes it
+  if (plain) path = url;
+  else if (_wcsnicmp(url.c_str(), L"file:///", 8) != 0) return {};
+  for (size_t i = 8; !plain && i < url.size(); ++i) {
     if (url[i] == L'/') path += L'\\';
     else if (url.compare(i, 3, L"%20") == 0) path += L' ', i += 2;
     else path += url[i];
@@ -700,10 +704,26 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
         }
         return 0;
       case WM_LBUTTONDOWN:
+        Log(L"page button left");
         SetFocus(h);
+        return 0;
+      case WM_RBUTTONDOWN:
+        Log(L"page button right");
+        return 0;
+      case WM_MBUTTONDOWN:
+        Log(L"page button middle");
+        return 0;
+      case WM_MOUSEWHEEL:
+        Log(L"page wheel " + std::to_wstring(GET_WHEEL_DELTA_WPARAM(wParam)));
         return 0;
       case WM_KEYDOWN:
         Log(L"page key " + std::to_wstring(wParam));
+        return 0;
+      case WM_SYSKEYDOWN:
+        Log(L"page syskey " + std::to_wstring(wParam));
+        break;
+      case WM_CHAR:
+        Log(L"page char " + std::to_wstring(wParam));
         return 0;
       case WM_PAINT: {
         PAINTSTRUCT ps;
