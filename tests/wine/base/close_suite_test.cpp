@@ -1,0 +1,99 @@
+// The installer's close of the suite: besides the identified windows it asks and awaits every
+// program running from the program folder (the updaters at their prompt or at work, the menu
+// updater downloading without a window, a hidden widget and one whose window comes late) and the
+// suite's single-instance mutexes; it never waits for a program outside the folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/protocol.h"
+#include "base/win/close_suite.h"
+#include "base/win/wstr.h"
+#include "tests/support/temp_dir.h"
+#include "tests/wine/harness.h"
+
+namespace lumora::test {
+namespace {
+
+using namespace std::chrono;
+
+size_t Count(const std::string& text, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+class CloseSuiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log = dir / "suite.log";
+    SetEnvironmentVariableW(L"LUMORA_SUITE_LOG", W(log).c_str());
+  }
+  void TearDown() override {
+    for (Process& p : started)
+      if (p.running()) p.Kill();
+    SetEnvironmentVariableW(L"LUMORA_SUITE_LOG", nullptr);
+  }
+  // A copy of the stand-in program as rel inside folder, started with args.
+  Process& Run(const std::string& folder, const std::string& rel, const std::string& args) {
+    std::string exe = JoinPath(folder, rel);
+    if (!files::IsFile(exe)) EXPECT_TRUE(files::CopyTree(StandinsFolder() + "suite_program.exe", exe)) << exe;
+    started.push_back(Process::Start(exe, args));
+    return started.back();
+  }
+
+  TempDir dir;
+  std::string log;
+  std::deque<Process> started;  // references stay valid as it grows
+};
+
+TEST_F(CloseSuiteTest, AsksAndAwaitsEveryProgramOfTheFolderButNoOther) {
+  std::string prog = dir / "Program Files\\Lumora";
+  struct Case {
+    const char* rel;
+    const char* args;
+    const char* logged;  // what the program's end must log
+  } const cases[] = {
+      {"Renova.exe", "--no-identity", "Renova.exe quit"},                            // its prompt
+      {"Renova.exe", "--no-identity --progress --end-after 4000", "Renova.exe end"},  // installing
+      {"Tabulon.exe", "--no-window --end-after 3000", "Tabulon.exe end"},             // downloading
+      {"Shortcut.exe", "--no-identity --hidden", "Shortcut.exe quit"},
+      {"Menu\\Pocketlens.exe", "--hidden", "Pocketlens.exe quit"},
+      {"Menu\\Pocketlens.exe", "--window-after 2000", "Pocketlens.exe quit"},  // not shown yet
+  };
+  for (const Case& c : cases) Run(prog, c.rel, c.args);
+  // Not of this install: left alone, and not waited for.
+  Process& stranger = Run(dir / "Elsewhere", "Tabulon.exe", "--no-window --end-after 120000");
+  ASSERT_TRUE(WaitFor([&] { return Count(Read(log), " start ") == std::size(cases) + 1; }));
+
+  ASSERT_TRUE(win::CloseSuite(prog, 60000));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_FALSE(started[i].running()) << cases[i].rel << " " << cases[i].args;
+  std::string text = Read(log);
+  EXPECT_EQ(Count(text, "Renova.exe quit"), 1u) << text;  // the one installing is never interrupted
+  EXPECT_EQ(Count(text, "Renova.exe end"), 1u) << text;
+  EXPECT_EQ(Count(text, "Tabulon.exe end"), 1u) << text;
+  EXPECT_EQ(Count(text, "Shortcut.exe quit"), 1u) << text;
+  EXPECT_EQ(Count(text, "Pocketlens.exe quit"), 2u) << text;
+  EXPECT_TRUE(stranger.running());
+}
+
+// The host (or the main program) holds its mutex before its window carries the identity: while
+// the mutex exists the suite has not ended.
+TEST_F(CloseSuiteTest, WaitsWhileASuiteMutexExists) {
+  for (const wchar_t* name : {protocol::kMutexHost, protocol::kMutexUpdater}) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, name);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_FALSE(win::CloseSuite(dir / "Lumora", 800));
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    EXPECT_TRUE(win::CloseSuite(dir / "Lumora", 5000));
+  }
+}
+
+}  // namespace
+}  // namespace lumora::test
