@@ -59,12 +59,15 @@ class Closer {
   std::vector<DWORD> pids_;  // in the order of result.processes
 };
 
-void AskIdentified(Closer& closer) {
+// The program updater asks the visible widgets only; the installer's close asks every one.
+void AskIdentified(Closer& closer, bool hiddenWidgetsToo) {
   for (HWND hwnd : FindVisibleTopLevel(protocol::kPropMain)) {
     closer.result.mainWasRunning = true;
     closer.Quit(hwnd);
   }
-  for (HWND hwnd : FindTopLevel(protocol::kPropMiniBrowser)) closer.Quit(hwnd);
+  for (HWND hwnd : hiddenWidgetsToo ? FindTopLevel(protocol::kPropMiniBrowser)
+                                    : FindVisibleTopLevel(protocol::kPropMiniBrowser))
+    closer.Quit(hwnd);
   // The host and the clips live under the shell window; without one they stay top-level.
   for (const wchar_t* prop : {protocol::kPropHost, protocol::kPropClip}) {
     std::vector<HWND> found = FindShellDescendants(prop);
@@ -185,7 +188,7 @@ bool AnySuiteMutex() {
 
 ClosedPrograms CloseSuitePrograms() {
   Closer closer;
-  AskIdentified(closer);
+  AskIdentified(closer, false);
   return std::move(closer.result);
 }
 
@@ -193,7 +196,7 @@ bool CloseSuite(const std::string& programFolder, DWORD timeoutMs) {
   Closer closer;
   const DWORD start = GetTickCount();
   for (;;) {
-    AskIdentified(closer);
+    AskIdentified(closer, true);
     if (!programFolder.empty()) AskFromFolder(closer, programFolder);
     closer.DropEnded();
     std::vector<HANDLE> running;

@@ -18,10 +18,9 @@ struct ClosedPrograms {
   std::vector<UniqueHandle> processes;
 };
 
-// Posts WM_QUIT to the main program's visible top-level window and to every mini browser window
-// (visible or not: a widget may be hidden or not shown yet), then to the desktop host and every
-// web clip, under the shell window and (when there is no shell window, as on a bare session) among
-// the top-level windows. Waits for nothing.
+// Posts WM_QUIT to the main program's and every mini browser's visible top-level window, then to
+// the desktop host and every web clip, under the shell window and (when there is no shell window,
+// as on a bare session) among the top-level windows. Waits for nothing.
 ClosedPrograms CloseSuitePrograms();
 
 // Waits until every process has ended, at most timeoutMs, checking stop between slices. True
@@ -42,7 +41,8 @@ bool WaitForPrograms(const std::vector<HANDLE>& processes, DWORD timeoutMs, Stop
 }
 
 // The installer's and the uninstaller's close: nothing of the suite may run while they replace or
-// remove the files of programFolder. Asks as CloseSuitePrograms does, and also every other program
+// remove the files of programFolder. Asks as CloseSuitePrograms does, the mini browser windows
+// whether visible or not (hidden, or made but not shown yet), and also every other program
 // running from programFolder (the updaters at their prompt, the menu updater, the launcher, a
 // widget whose window is not made yet: they carry no identity); then waits until no process runs
 // from there and none of the suite's mutexes exists, asking again whatever appears meanwhile (the
