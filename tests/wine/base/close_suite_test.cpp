@@ -13,8 +13,11 @@
 #include "base/protocol.h"
 #include "base/win/close_suite.h"
 #include "base/win/wstr.h"
+#include "packages/manifest.h"
+#include "tests/support/standin_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wine/harness.h"
+#include "tests/wine/update_fixture.h"
 
 namespace lumora::test {
 namespace {
@@ -93,6 +96,22 @@ TEST_F(CloseSuiteTest, WaitsWhileASuiteMutexExists) {
     CloseHandle(mutex);
     EXPECT_TRUE(win::CloseSuite(dir / "Lumora", 5000));
   }
+}
+
+// The real program updater at its prompt (it has found an update and asks): it is asked to quit,
+// ends, and installs nothing.
+TEST(CloseSuiteWithUpdater, TheUpdaterAtItsPromptEndsWithoutInstalling) {
+  LUMORA_NEEDS_STANDIN();
+  SuiteFolder folder;
+  ManifestMap local;
+  local["old.txt"].version = "1.0";
+  WriteLocalManifest(folder.prog() + "version.xml", local);
+  folder.SetManifest("/v2/update.php", {{"new.txt", "2.0", folder.Serve("new.txt", "new"), 3}});
+  Process renova = Process::Start(folder.prog() + "Renova.exe");
+  ASSERT_NE(WaitForBox(renova.id()).hwnd, nullptr);
+  EXPECT_TRUE(win::CloseSuite(folder.prog(), 30000));
+  EXPECT_FALSE(renova.running());
+  EXPECT_FALSE(files::Exists(folder.prog() + "new.txt"));
 }
 
 }  // namespace
