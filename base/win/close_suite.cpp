@@ -179,7 +179,8 @@ bool AnySuiteMutex() {
   for (const wchar_t* name : {protocol::kMutexMain, protocol::kMutexHost, protocol::kMutexUpdater,
                               protocol::kMutexMenuUpdater}) {
     UniqueHandle m(OpenMutexW(SYNCHRONIZE, FALSE, name));
-    if (m) return true;
+    // One made by a program run as administrator exists too, though this user may not open it.
+    if (m || GetLastError() == ERROR_ACCESS_DENIED) return true;
   }
   return false;
 }
