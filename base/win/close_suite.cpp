@@ -197,16 +197,21 @@ bool CloseSuite(const std::string& programFolder, DWORD timeoutMs) {
   Closer closer;
   const DWORD start = GetTickCount();
   for (;;) {
+    // Done only when everything known had ended before a look that then finds nothing: a program
+    // may start another just before it ends (the program updater restarts what it closed).
+    closer.DropEnded();
+    bool quiet = closer.result.processes.empty() && !AnySuiteMutex();
     AskIdentified(closer, true);
     if (!programFolder.empty()) AskFromFolder(closer, programFolder);
     closer.DropEnded();
     std::vector<HANDLE> running;
     for (const UniqueHandle& h : closer.result.processes) running.push_back(h.get());
-    if (running.empty() && !AnySuiteMutex()) return true;
+    if (quiet && running.empty() && !AnySuiteMutex()) return true;
     DWORD elapsed = GetTickCount() - start;
     if (elapsed >= timeoutMs) return false;
     DWORD slice = std::min(kPollMs, timeoutMs - elapsed);
     if (running.empty()) {
+      if (!AnySuiteMutex()) continue;  // all ended meanwhile: look again at once
       Sleep(slice);
     } else {
       if (running.size() > MAXIMUM_WAIT_OBJECTS) running.resize(MAXIMUM_WAIT_OBJECTS);

@@ -4,14 +4,15 @@
 // children of the shell's desktop view when there is a shell window, top-level otherwise.
 //
 //   <name>.exe [--hidden] [--exit-delay MS] [--hold FILE] [--no-identity] [--window-after MS]
-//              [--no-window] [--progress] [--end-after MS]
+//              [--no-window] [--progress] [--end-after MS [--then EXE]]
 //
 // --hidden keeps the window invisible; --exit-delay lets it live on that long after WM_QUIT;
 // --hold keeps FILE open (no sharing) until the process ends. The programs that carry no identity
 // (the updaters at their prompt or at work, the launcher, a widget not shown yet) are played with
 // --no-identity (a plain window), --window-after (its window comes that late), --no-window (none at
 // all, as the menu updater downloading), --progress (a progress bar in the window, as the program
-// updater installing) and --end-after (it ends by itself that long after its start). It appends
+// updater installing) and --end-after (it ends by itself that long after its start), after which
+// --then starts the program EXE (beside it) as the program updater restarts what it closed. It appends
 // to the file named by the environment variable LUMORA_SUITE_LOG (else "<own path>.log"), one line
 // each, its file name first: "<name> start <show command> <command line>" at start, "<name> quit"
 // when WM_QUIT arrives, "<name> end" when it ends by itself.
@@ -138,6 +139,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     DispatchMessageW(&msg);
   }
   Log(ended ? "end" : "quit");
+  std::wstring then = Option(cmd, L"--then");
+  if (ended && !then.empty()) {
+    std::wstring exe = std::wstring(self).substr(0, std::wstring(self).find_last_of(L'\\') + 1) + then;
+    std::wstring line = L"\"" + exe + L"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &pi)) {
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  }
   if (!delay.empty()) Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
   if (prop) RemovePropW(hwnd, prop);
   DestroyWindow(hwnd);

@@ -12,6 +12,7 @@
 #include "base/paths.h"
 #include "base/protocol.h"
 #include "base/win/close_suite.h"
+#include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "packages/manifest.h"
 #include "tests/support/standin_client.h"
@@ -44,7 +45,9 @@ class CloseSuiteTest : public ::testing::Test {
   // A copy of the stand-in program as rel inside folder, started with args.
   Process& Run(const std::string& folder, const std::string& rel, const std::string& args) {
     std::string exe = JoinPath(folder, rel);
-    if (!files::IsFile(exe)) EXPECT_TRUE(files::CopyTree(StandinsFolder() + "suite_program.exe", exe)) << exe;
+    if (!files::IsFile(exe)) {
+      EXPECT_TRUE(files::CopyTree(StandinsFolder() + "suite_program.exe", exe)) << exe;
+    }
     started.push_back(Process::Start(exe, args));
     return started.back();
   }
@@ -59,15 +62,16 @@ TEST_F(CloseSuiteTest, AsksAndAwaitsEveryProgramOfTheFolderButNoOther) {
   struct Case {
     const char* rel;
     const char* args;
-    const char* logged;  // what the program's end must log
   } const cases[] = {
-      {"Renova.exe", "--no-identity", "Renova.exe quit"},                            // its prompt
-      {"Renova.exe", "--no-identity --progress --end-after 4000", "Renova.exe end"},  // installing
-      {"Tabulon.exe", "--no-window --end-after 3000", "Tabulon.exe end"},             // downloading
-      {"Shortcut.exe", "--no-identity --hidden", "Shortcut.exe quit"},
-      {"Menu\\Pocketlens.exe", "--hidden", "Pocketlens.exe quit"},
-      {"Menu\\Pocketlens.exe", "--window-after 2000", "Pocketlens.exe quit"},  // not shown yet
+      {"Renova.exe", "--no-identity"},  // its prompt
+      // Installing; when it ends it starts the host again, which must be asked in turn.
+      {"Renova.exe", "--no-identity --progress --end-after 4000 --then Duskwall.exe"},
+      {"Tabulon.exe", "--no-window --end-after 3000"},  // downloading
+      {"Shortcut.exe", "--no-identity --hidden"},
+      {"Menu\\Pocketlens.exe", "--hidden"},
+      {"Menu\\Pocketlens.exe", "--window-after 2000"},  // not shown yet
   };
+  ASSERT_TRUE(files::CopyTree(StandinsFolder() + "suite_program.exe", JoinPath(prog, "Duskwall.exe")));
   for (const Case& c : cases) Run(prog, c.rel, c.args);
   // Not of this install: left alone, and not waited for.
   Process& stranger = Run(dir / "Elsewhere", "Tabulon.exe", "--no-window --end-after 120000");
@@ -82,6 +86,8 @@ TEST_F(CloseSuiteTest, AsksAndAwaitsEveryProgramOfTheFolderButNoOther) {
   EXPECT_EQ(Count(text, "Tabulon.exe end"), 1u) << text;
   EXPECT_EQ(Count(text, "Shortcut.exe quit"), 1u) << text;
   EXPECT_EQ(Count(text, "Pocketlens.exe quit"), 2u) << text;
+  EXPECT_EQ(Count(text, "Duskwall.exe quit"), 1u) << text;
+  EXPECT_TRUE(win::FindTopLevel(protocol::kPropHost).empty());
   EXPECT_TRUE(stranger.running());
 }
 
@@ -106,7 +112,7 @@ TEST(CloseSuiteWithUpdater, TheUpdaterAtItsPromptEndsWithoutInstalling) {
   ManifestMap local;
   local["old.txt"].version = "1.0";
   WriteLocalManifest(folder.prog() + "version.xml", local);
-  folder.SetManifest("/v2/update.php", {{"new.txt", "2.0", folder.Serve("new.txt", "new"), 3}});
+  folder.SetManifest("/v2/update.php", {{"new.txt", "2.0", folder.Serve("new.txt", "new"), 3, false, ""}});
   Process renova = Process::Start(folder.prog() + "Renova.exe");
   ASSERT_NE(WaitForBox(renova.id()).hwnd, nullptr);
   EXPECT_TRUE(win::CloseSuite(folder.prog(), 30000));
