@@ -47,6 +47,9 @@ inline constexpr wchar_t kShellViewClass[] = L"SHELLDLL_DefView";
 // Named mutexes, created initially owned; finding one already there means a second instance.
 inline constexpr wchar_t kMutexMain[] = L"MUTEX_WALLPAPER";
 inline constexpr wchar_t kMutexHost[] = L"MUTEX_GLOWPANE";
+// The updaters keep one copy at a time with theirs; the installer's closer waits for all four.
+inline constexpr wchar_t kMutexUpdater[] = L"MUTEX_RENOVA";
+inline constexpr wchar_t kMutexMenuUpdater[] = L"MUTEX_TABULON";
 
 // Posted messages (never sent); wParam 0.
 inline constexpr unsigned kWmUser = 0x0400;

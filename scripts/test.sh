@@ -122,6 +122,9 @@ export LUMORA_SIGNED
 LUMORA_SIGNED=$(wine_path build/win64/testsign)
 run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
 run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
+# What must not depend on the system's code page, again under another one (a Wine process under
+# the C locale gets code page 1252).
+LANG=C LC_ALL=C run_gtest wine_tests-cp1252 wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*OnAnyCodePage*'
 wine_stop
 
 stage "read-only program folder under Wine"

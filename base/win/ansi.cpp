@@ -21,4 +21,13 @@ std::string FromAnsi(const std::string& ansi) {
   return U8(wide);
 }
 
+std::string FromGbk(const std::string& gbk) {
+  constexpr UINT kGbk = 936;
+  if (gbk.empty()) return std::string();
+  int n = MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), &wide[0], n);
+  return U8(wide);
+}
+
 }  // namespace lumora

@@ -25,7 +25,7 @@ namespace {
 
 using namespace lumora;
 
-constexpr wchar_t kMutex[] = L"MUTEX_RENOVA";
+constexpr const wchar_t* kMutex = protocol::kMutexUpdater;
 constexpr char kManifestName[] = "version.xml";
 constexpr char kManifestDownload[] = "_lumora_version.xml";
 constexpr char kPackageName[] = "_lumora.zip";
