@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "base/win/wstr.h"
 
 namespace lumora::host {
@@ -23,16 +25,22 @@ int SystemNotificationState() {
 
 NotificationStateQuery g_query = nullptr;
 
-// The input desktop is another one ("Winlogon") while the session is locked or a secure prompt is
-// shown; then the user's programs are denied even opening it.
-bool SessionLocked() {
-  HDESK desk = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
-  if (!desk) return GetLastError() == ERROR_ACCESS_DENIED;
-  wchar_t name[64] = {};
+std::wstring DesktopName(HDESK desk) {
+  wchar_t name[128] = {};
   DWORD needed = 0;
-  const bool named = GetUserObjectInformationW(desk, UOI_NAME, name, sizeof name - sizeof(wchar_t), &needed) != FALSE;
-  CloseDesktop(desk);
-  return named && lstrcmpiW(name, L"Default") != 0;
+  if (!desk || !GetUserObjectInformationW(desk, UOI_NAME, name, sizeof name - sizeof(wchar_t), &needed)) return L"";
+  return name;
+}
+
+// While the session is locked (or a secure prompt or screen saver is shown) the input desktop is
+// another one than ours ("Winlogon"), which the user's programs are usually denied even opening.
+bool SessionLocked() {
+  HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+  if (!input) return GetLastError() == ERROR_ACCESS_DENIED;
+  const std::wstring in = DesktopName(input);
+  CloseDesktop(input);
+  const std::wstring own = DesktopName(GetThreadDesktop(GetCurrentThreadId()));  // not to be closed
+  return !in.empty() && !own.empty() && lstrcmpiW(in.c_str(), own.c_str()) != 0;
 }
 
 // DWM attributes: 9 is the frame as drawn (without the invisible resize borders of Windows 10),
