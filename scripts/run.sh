@@ -11,12 +11,11 @@
 #                            attaches under the shell's view and plays the photos
 #                            (build/screenshots/desktop-attached.png; what it saw goes to
 #                            build/run/set-desktop.txt). Wine draws no window attached into another
-#                            process's window, and the stand-in shell covers the wallpaper, so that
-#                            screenshot shows the shell and the main program but not the photos: the
-#                            host is then ended and started again without the shell, as a top-level
-#                            window on the same generated folder, and the composed wallpaper is seen
-#                            around its photo window: desktop-1.png and, with the next photo,
-#                            desktop-2.png.
+#                            process's window, so that screenshot shows the composed wallpaper but
+#                            not the photos: the host is then ended and started again without the
+#                            shell, as a top-level window on the same generated folder, and the
+#                            composed wallpaper is seen around its photo window: desktop-1.png and,
+#                            with the next photo, desktop-2.png.
 # LUMORA_RUN_NO_BUILD=1 skips the setup and the build (what is built already is run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
