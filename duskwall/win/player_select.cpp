@@ -18,8 +18,8 @@ std::optional<FlashVersion> ServerFileVersion() {
   const std::wstring key = L"CLSID\\" + W(kFlashClsid) + L"\\InprocServer32";
   wchar_t path[1024] = {};
   DWORD size = sizeof path - sizeof(wchar_t);
-  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, path,
-                   &size) != ERROR_SUCCESS)
+  // A REG_EXPAND_SZ path comes back expanded, as REG_SZ (asking for that type as such is refused).
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &size) != ERROR_SUCCESS)
     return std::nullopt;
   DWORD ignored = 0;
   const DWORD infoSize = GetFileVersionInfoSizeW(path, &ignored);

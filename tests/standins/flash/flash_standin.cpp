@@ -20,7 +20,8 @@
 // A left button release raises FlashCall "<invoke name=\"onClick\" ...>" with the point.
 // LUMORA_FLASH_VERSION sets the version (default 10): its major part is what FlashVersion reports,
 // and GetVariable("$version") answers as a player does, "WIN 32,0,0,371" for "32.0.0.371" (parts
-// left out are 0). LUMORA_FLASH_WINDOWLESS=0 makes it refuse windowless activation, as an old
+// left out are 0); "none" makes GetVariable fail, so the host has only the DLL's file version
+// (11.2.202.235) to go by. LUMORA_FLASH_WINDOWLESS=0 makes it refuse windowless activation, as an old
 // player would.
 #include <windows.h>
 #include <ole2.h>
@@ -380,7 +381,7 @@ class Control final : public IOleObject,
     if (id == 1016 && params && params->cArgs == 1) {  // GetVariable: only "$version" is known
       std::wstring name = TextOf(params->rgvarg[0]);
       Log(L"call GetVariable " + name);
-      if (name != L"$version") return E_FAIL;
+      if (name != L"$version" || VersionText() == L"WIN none,0,0,0") return E_FAIL;
       if (result) {
         VariantInit(result);
         result->vt = VT_BSTR;

@@ -509,6 +509,7 @@ TEST_F(DuskwallTest, TheSettingAndTheFlashVersionChooseThePlayer) {
       {"auto", "32.0.0.370", true},
       {"Flash", "32.0.0.465", true},
       {"native", "10", false},
+      {"auto", "none", true},  // the control does not say: its file version (11.2.202.235) does
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.player ? c.player : "(none)") + " " + c.version);
