@@ -18,6 +18,8 @@
 #include "duskwall/startup.h"
 #include "duskwall/tray_menu.h"
 #include "duskwall/win/resource.h"
+#include "duskwall/win/screen_facts.h"
+#include "duskwall/win/wallpaper_mark.h"
 #include "imaging/image_codec.h"
 #include "packages/pending_updates.h"
 
@@ -138,21 +140,13 @@ void CGlowpaneDlg::AttachToDesktop() {
   if (view) SetParent(m_hWnd, view);
 }
 
-void CGlowpaneDlg::SaveUserWallpaper() {
-  const std::string settings = SettingsPath();
-  std::string stored = profile::ReadString(settings, kSection, kKeyWallpaper, kNoWallpaper, kWallpaperBufferChars);
-  wchar_t current[MAX_PATH + 1] = {};
-  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
-  WallpaperSave save = host::SaveWallpaper(stored, U8(current));
-  m_strWallpaper = save.wallpaper;
-  if (save.writeBack) profile::WriteString(settings, kSection, kKeyWallpaper, m_strWallpaper);
-}
+void CGlowpaneDlg::SaveUserWallpaper() { m_strWallpaper = TakeUserWallpaper(SettingsPath(), m_folder); }
 
 void CGlowpaneDlg::CreatePhotoMovie() {
   RECT rc{8, 4, 8 + 297, 4 + 178};
   MapDialogRect(m_hWnd, &rc);
-  m_flash = CreateFlashMovie(m_hWnd, IDC_SHOCKWAVEFLASH, rc, [this](const std::string& r) { return OnFlashCall(r); });
-  if (!m_flash) m_flash = CreatePhotoPlayer(m_hWnd, IDC_SHOCKWAVEFLASH, rc);
+  m_flash = CreateChosenPlayer(SettingsPath(), m_hWnd, IDC_SHOCKWAVEFLASH, rc,
+                               [this](const std::string& r) { return OnFlashCall(r); });
 }
 
 bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
@@ -183,6 +177,7 @@ bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
   if (m_flash) {
     m_flash->Move(rect.width(), rect.height());
     m_flash->Load(folder, m_strConfig);
+    m_bPlaying = true;  // a movie plays once loaded: the next check pauses it again if unseen
   }
   StartTimer();
   return true;
@@ -253,6 +248,12 @@ bool CGlowpaneDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
     // A switched-off photo desktop never becomes visible, whoever asks.
     if (!m_bPhoto) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
     return false;
+  }
+  if (msg == WM_ENDSESSION) {
+    // Logoff or shutdown: the process may end at any moment after this, without OnDestroy.
+    if (wParam) RestoreWallpaper(true);
+    result = 0;
+    return true;
   }
   if (msg == WM_TASKBAR_CREATED && WM_TASKBAR_CREATED != 0 && m_hWnd) {
     AddTrayIcon();
@@ -366,6 +367,8 @@ void CGlowpaneDlg::CheckVisibility() {
     RECT clip;
     visible = GetClipBox(dc, &clip) != NULLREGION;
     ReleaseDC(m_hWnd, dc);
+    // A composited desktop reports no covering window in the clip box: ask what is in front.
+    if (visible) visible = WhyUnseen(ReadScreenFacts()) == Unseen::No;
   }
   if (visible == m_bPlaying) return;
   m_bPlaying = visible;
@@ -389,10 +392,9 @@ void CGlowpaneDlg::CloseWidgets() {
   for (HWND w : win::FindShellDescendants(protocol::kPropClip)) PostMessageW(w, WM_QUIT, 0, 0);
 }
 
-void CGlowpaneDlg::RestoreWallpaper() {
-  std::string own = JoinPath(JoinPath(m_folder, kWallpaperFolder), kBackgroundFile);
-  if (auto path = WallpaperToRestore(m_strWallpaper, own)) SetSystemWallpaper(*path);
-  profile::WriteString(SettingsPath(), kSection, kKeyWallpaper, kNoWallpaper);
+void CGlowpaneDlg::RestoreWallpaper(bool sessionEnding) {
+  PutBackUserWallpaper(SettingsPath(), m_strWallpaper, JoinPath(JoinPath(m_folder, kWallpaperFolder), kBackgroundFile),
+                       sessionEnding);
 }
 
 void CGlowpaneDlg::OnDestroy() {

@@ -58,7 +58,7 @@ class CGlowpaneDlg : public win::CDialog {
   std::string OnFlashCall(const std::string& request);
   void SetMenuText(int id, const char* text);
   void CloseWidgets();
-  void RestoreWallpaper();
+  void RestoreWallpaper(bool sessionEnding = false);
   void StartTimer();
   void StopTimer();
 

@@ -18,8 +18,11 @@
 // (kBand) and nothing else; premultiplied alpha for a player of version 9 or later, for version 8
 // drawn over the buffer without touching alpha. It asks the site to redraw after every change.
 // A left button release raises FlashCall "<invoke name=\"onClick\" ...>" with the point.
-// LUMORA_FLASH_VERSION sets the major version (default 10); LUMORA_FLASH_WINDOWLESS=0 makes it
-// refuse windowless activation, as an old player would.
+// LUMORA_FLASH_VERSION sets the version (default 10): its major part is what FlashVersion reports,
+// and GetVariable("$version") answers as a player does, "WIN 32,0,0,371" for "32.0.0.371" (parts
+// left out are 0); "none" makes GetVariable fail, so the host has only the DLL's file version
+// (11.2.202.235) to go by. LUMORA_FLASH_WINDOWLESS=0 makes it refuse windowless activation, as an old
+// player would.
 #include <windows.h>
 #include <ole2.h>
 #include <ocidl.h>
@@ -51,6 +54,7 @@ const Name kNames[] = {
     {L"Quality", 1004},       {L"Menu", 1005},          {L"AllowScriptAccess", 1006}, {L"Scale", 1007},
     {L"DeviceFont", 1008},    {L"EmbedMovie", 1009},    {L"SeamlessTabbing", 1010}, {L"AllowNetworking", 1011},
     {L"Base", 1012},          {L"BGColor", 1013},       {L"FlashVersion", 1014},   {L"BackgroundColor", 1015},
+    {L"GetVariable", 1016},
 };
 
 // The windowless control's content, in its own client coordinates.
@@ -374,6 +378,17 @@ class Control final : public IOleObject,
       }
       return S_OK;
     }
+    if (id == 1016 && params && params->cArgs == 1) {  // GetVariable: only "$version" is known
+      std::wstring name = TextOf(params->rgvarg[0]);
+      Log(L"call GetVariable " + name);
+      if (name != L"$version" || VersionText() == L"WIN none,0,0,0") return E_FAIL;
+      if (result) {
+        VariantInit(result);
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(VersionText().c_str());
+      }
+      return S_OK;
+    }
     if (id == 1002 && (flags & DISPATCH_METHOD) && (!params || params->cArgs == 0)) {  // Play()
       Log(L"call Play");
       Redraw();
@@ -451,6 +466,19 @@ class Control final : public IOleObject,
   HWND m_hwnd = nullptr;
 
  private:
+  static std::wstring VersionText() {
+    wchar_t buf[64] = L"10";
+    GetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", buf, 64);
+    std::wstring text = L"WIN ";
+    int parts = 1;
+    for (const wchar_t* p = buf; *p; ++p) {
+      if (*p == L'.') ++parts;
+      text += *p == L'.' ? L',' : *p;
+    }
+    for (; parts < 4; ++parts) text += L",0";
+    return text;
+  }
+
   IOleInPlaceSiteWindowless* m_windowless = nullptr;
   const bool m_offerWindowless = EnvInt(L"LUMORA_FLASH_WINDOWLESS", 1) != 0;
   const int m_version = EnvInt(L"LUMORA_FLASH_VERSION", 10);

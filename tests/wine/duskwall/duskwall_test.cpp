@@ -121,6 +121,37 @@ class FakeWorkerView {
   std::thread thread_;
 };
 
+// A window over the whole screen, in front, on a thread of its own (a full-screen program).
+class FullScreenWindow {
+ public:
+  FullScreenWindow() {
+    thread_ = std::thread([this] {
+      HWND w = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"full screen", WS_POPUP | WS_VISIBLE, 0, 0,
+                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr,
+                               nullptr);
+      SetForegroundWindow(w);
+      threadId_ = GetCurrentThreadId();
+      hwnd_ = w;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      DestroyWindow(w);
+    });
+    WaitFor([&] { return hwnd_ != nullptr; });
+  }
+  ~FullScreenWindow() { Close(); }
+  void Close() {
+    if (!thread_.joinable()) return;
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  std::atomic<HWND> hwnd_{nullptr};
+  std::atomic<DWORD> threadId_{0};
+  std::thread thread_;
+};
+
 class DuskwallTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -369,7 +400,7 @@ TEST_F(DuskwallTest, SecondStartReloadsAndShowsASwitchedOffPhotoDesktop) {
   DWORD code = 99;
   ASSERT_TRUE(second.Wait(seconds(30), &code));
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }));
-  EXPECT_EQ(Key("Photo"), "1");
+  EXPECT_TRUE(WaitFor([&] { return Key("Photo") == "1"; })) << Key("Photo");  // written just after it shows
   EXPECT_EQ(TrayState(), "adds=1 deletes=0");  // the second process added no icon
   auto log = FlashLog();
   auto empty = std::find(log.begin(), log.end(), "put Movie=" + JoinPath(install, "empty.swf"));
@@ -423,6 +454,85 @@ TEST_F(DuskwallTest, TrayCommandsFlipTheirKeysAndTheMovieFollowsVisibility) {
   EXPECT_EQ(Key("Wallpaper"), "null");
 }
 
+// Nobody sees the photo desktop behind a full-screen program: the movie is told "pause" and our
+// photo player keeps its photo (its window text names it); once the program is gone, "run" and
+// the next photo. Without the shell the host is a top-level window, as Wine draws it.
+TEST_F(DuskwallTest, AFullScreenWindowInFrontPausesBothPlayersUntilItCloses) {
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  for (bool flash : {false, true}) {
+    SCOPED_TRACE(flash ? "Flash" : "photo player");
+    RegisterFlash(flash);
+    files::DeleteTree(flashLog);
+    StartHost();
+    HWND player = GetDlgItem(hostWnd, 1001);
+    ASSERT_NE(player, nullptr);
+    if (flash) ASSERT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+    else ASSERT_TRUE(WaitFor([&] { return !WindowText(player).empty(); }));
+
+    FullScreenWindow cover;
+    ASSERT_EQ(GetForegroundWindow(), cover.hwnd());
+    if (flash) {
+      EXPECT_TRUE(WaitFor([&] { return LogHas(kPause); }, seconds(30)));
+      EXPECT_FALSE(LogHas(kRun));
+    } else {
+      // Paused: the same photo for longer than two turns of the show (a photo stands 4 s).
+      std::string shown = WindowText(player);
+      auto since = steady_clock::now();
+      EXPECT_TRUE(WaitFor([&] {
+        std::string now = WindowText(player);
+        if (now != shown) {
+          shown = now;
+          since = steady_clock::now();
+        }
+        return steady_clock::now() - since > seconds(12);
+      }, seconds(90))) << "the photos kept changing";
+    }
+    const std::string before = WindowText(player);
+    cover.Close();
+    if (flash) EXPECT_TRUE(WaitFor([&] { return LogHas(kRun); }, seconds(30)));
+    else EXPECT_TRUE(WaitFor([&] { return WindowText(player) != before; }, seconds(30))) << "no next photo";
+    ExitByQuit();
+  }
+}
+
+// Flash that refuses every movie since its end of life is created and loads, and would show
+// nothing: "auto" takes our photo player for it; "flash" and "native" force their player.
+TEST_F(DuskwallTest, TheSettingAndTheFlashVersionChooseThePlayer) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  struct Case {
+    const char* player;  // null: no key
+    const char* version;
+    bool flash;
+  } cases[] = {
+      {nullptr, "32.0.0.371", false},
+      {"auto", "32.0.0.370", true},
+      {"Flash", "32.0.0.465", true},
+      {"native", "10", false},
+      {"auto", "none", true},  // the control does not say: its file version (11.2.202.235) does
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.player ? c.player : "(none)") + " " + c.version);
+    SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", W(c.version).c_str());
+    if (c.player) profile::WriteString(settings, "Glowpane", "Player", c.player);
+    files::DeleteTree(flashLog);
+    StartHost();
+    HWND player = GetDlgItem(hostWnd, 1001);
+    ASSERT_NE(player, nullptr);
+    wchar_t cls[64] = L"";
+    GetClassNameW(player, cls, 64);
+    if (c.flash) {
+      EXPECT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+    } else {
+      EXPECT_EQ(U8(cls), "LumoraPhotoPlayer");
+      EXPECT_TRUE(WaitFor([&] { return WindowText(player) == "0.jpg"; }));
+      EXPECT_FALSE(LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")));
+    }
+    ExitByQuit();
+  }
+  SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", nullptr);
+}
+
 // Also the one run of the stand-in Flash control that a screenshot can show: without the shell the
 // host is a top-level window, which Wine draws (it draws no window into another process's one).
 TEST_F(DuskwallTest, CrashLeftWallpaperIsKeptAndRestoredAtExit) {
@@ -438,6 +548,58 @@ TEST_F(DuskwallTest, CrashLeftWallpaperIsKeptAndRestoredAtExit) {
   ExitByQuit();
   EXPECT_EQ(SystemWallpaper(), left);
   EXPECT_EQ(Key("Wallpaper"), "null");
+}
+
+// The shell keeps the wallpaper it shows in its own cache file and rewrites it when the template's
+// background is set: the user's picture is copied into the program folder at the first start and
+// the copy is what comes back.
+TEST_F(DuskwallTest, ACacheWallpaperIsCopiedAndRestoredFromTheCopy) {
+  const std::string cache = dir / "AppData\\Roaming\\Microsoft\\Windows\\Themes\\TranscodedWallpaper";
+  WritePicture(cache, 8, 8, kGreen, false);
+  const std::string original = Read(cache);
+  std::wstring w = W(cache);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE);
+  ASSERT_EQ(SystemWallpaper(), cache);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartHost();
+  const std::string copy = JoinPath(install, "UserWallpaper.bmp");
+  EXPECT_EQ(Key("Wallpaper"), copy);
+  EXPECT_EQ(Read(copy), original);
+  WritePicture(cache, 8, 8, kBlue, false);  // the shell caches the template's background
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), copy);
+  EXPECT_EQ(Key("Wallpaper"), "null");
+}
+
+// The mark holds any path (the settings file is UTF-16), a solid colour comes back as no
+// wallpaper, and the end of the session restores the wallpaper but keeps the mark, so the next
+// start still knows it.
+TEST_F(DuskwallTest, TheMarkSurvivesAnyPathAndTheEndOfTheSession) {
+  const std::string hangul = dir / "배경 화면\\내 사진.bmp";
+  WritePicture(hangul, 8, 8, kGreen, false);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  for (const std::string& mine : {hangul, std::string()}) {
+    SCOPED_TRACE(mine.empty() ? "solid colour" : "Hangul path");
+    std::wstring w = W(mine);
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE);
+    ASSERT_EQ(SystemWallpaper(), mine);
+    StartHost();
+    EXPECT_EQ(Read(settings).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(Key("Wallpaper", "?"), mine);
+    EXPECT_EQ(NormalisedForCompare(SystemWallpaper()), NormalisedForCompare(JoinPath(wallpaper, "background.bmp")));
+
+    SendMessageW(hostWnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendMessageW(hostWnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(SystemWallpaper(), mine);
+    EXPECT_EQ(Key("Wallpaper", "?"), mine);
+    host.Kill();  // the session ends the process
+
+    StartHost();  // the next logon
+    EXPECT_EQ(Key("Wallpaper", "?"), mine);
+    ExitByQuit();
+    EXPECT_EQ(SystemWallpaper(), mine);
+    EXPECT_EQ(Key("Wallpaper"), "null");
+  }
 }
 
 TEST_F(DuskwallTest, WithoutATemplateTheHostStaysHiddenAndItsTrayWorks) {
