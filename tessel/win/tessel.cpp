@@ -102,7 +102,6 @@ BOOL CTesselDlg::OnInitDialog() {
   m_icon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-  SetIdentity(m_hWnd, protocol::kPropClip);
   // On the desktop, inside the shell's window; without a shell the window stays top-level.
   if (HWND shell = FindShellWindow()) SetParent(m_hWnd, shell);
   SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
@@ -142,6 +141,8 @@ BOOL CTesselDlg::OnInitDialog() {
   m_loading.LoadMovie(W(ProgramFolder() + "loading.swf"));
   m_browser.LoadPageResource(IDR_HTML_LOADING);
   m_browser.Navigate(m_cmd.address);
+  // Marked last, so that whoever finds the window finds it in its place.
+  SetIdentity(m_hWnd, protocol::kPropClip);
   return TRUE;
 }
 
