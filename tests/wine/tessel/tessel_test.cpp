@@ -286,6 +286,27 @@ TEST_F(TesselTest, RestoredClipNearThePageEndIsShiftedAndKeptWhenClosedBeforeIts
   EXPECT_TRUE(tessel::ReadClipFile(ClipFile(local)));
 }
 
+// The session's end kills the process without destroying the window: the clip is saved before.
+TEST_F(TesselTest, SessionEndSavesTheClipWhereTheWindowNowStands) {
+  tessel::ClipRecord r;
+  r.clipWidth = 300;
+  r.clipHeight = 200;
+  r.windowLeft = 100;
+  r.windowTop = 80;
+  r.present = true;
+  ASSERT_TRUE(tessel::WriteClipFile(ClipFile(page), r));
+  HWND hwnd = Start(page);
+  ASSERT_TRUE(hwnd && Loaded(hwnd));
+  SetWindowPos(hwnd, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(hwnd, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 20000, &answer);
+  widget.Kill();
+  std::optional<tessel::ClipRecord> saved = tessel::ReadClipFile(ClipFile(page));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->windowLeft, 300);
+  EXPECT_EQ(saved->windowTop, 200);
+}
+
 TEST_F(TesselTest, DamagedFileStartsCentredAndIsDeletedAtClose) {
   ASSERT_TRUE(files::CreateFolders(menu + "\\Tessel"));
   ASSERT_TRUE(files::WriteAll(ClipFile(page), "[Tessel]\r\nInfo=0102\r\n"));
