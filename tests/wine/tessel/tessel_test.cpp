@@ -169,6 +169,7 @@ TEST_F(TesselTest, StartsCentredInTheShellWindowAsAToolWindow) {
   }
   ASSERT_TRUE(tip) << "the clip button has no tooltip";
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  EXPECT_EQ(TooltipText(tip, hwnd, GetDlgItem(hwnd, 1002)), "剪裁窗口");
   // An empty address: no window at all.
   Process none = Process::Start(exe, "");
   EXPECT_TRUE(none.Wait(seconds(20)));
