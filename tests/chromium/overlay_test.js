@@ -146,6 +146,12 @@ test('handles stop at the smallest size, drags stop at 0 and at the scroll size,
     await choose(page, 'big');
     assert.deepStrictEqual(await rect(page), [400, 150, 400, 300]);
     await page.screenshot({ path: path.join(shots, 'tessel-overlay-chromium.png') });
+    const src = () => run(page, "document.getElementById('LumoraWidgetHandleTopLeft').src");
+    const tl = await centre(page, 'LumoraWidgetHandleTopLeft');
+    await page.mouse.move(tl.x, tl.y);
+    assert.ok((await src()).endsWith('/PNGS/handle-tl-hover.png'), 'the hover twin under the pointer');
+    await page.mouse.move(tl.x + 100, tl.y + 100);
+    assert.ok((await src()).endsWith('/PNGS/handle-tl.png'), 'the picture again when the pointer leaves');
     await drag(page, 'LumoraWidgetHandleRight', -500, 0);
     assert.deepStrictEqual(await rect(page), [400, 150, 175, 300]);
     await drag(page, 'LumoraWidgetHandleBottom', 0, -400);

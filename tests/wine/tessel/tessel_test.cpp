@@ -348,6 +348,7 @@ TEST_F(TesselTest, HiddenShellWindowStartsThePlaceholder) {
   HWND progman = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (progman = win::FindShellWindow()) != nullptr; }));
   ShowWindow(progman, SW_HIDE);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(progman); }));
   HWND hwnd = Start(page);
   ASSERT_TRUE(hwnd && Loaded(hwnd));
   EXPECT_TRUE(WaitFor([&] { return files::IsFile(menu + "\\Hollowframe.exe.args"); }))
