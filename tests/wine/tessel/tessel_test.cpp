@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "base/protocol.h"
+#include "base/win/close_suite.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "tessel/clip_args.h"
@@ -170,6 +171,9 @@ TEST_F(TesselTest, StartsCentredInTheShellWindowAsAToolWindow) {
   ASSERT_TRUE(tip) << "the clip button has no tooltip";
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
   EXPECT_EQ(TooltipText(tip, hwnd, GetDlgItem(hwnd, 1002)), "剪裁窗口");
+  // The updater's and the uninstaller's closer finds the clip inside the shell window.
+  win::CloseSuitePrograms();
+  EXPECT_TRUE(widget.Wait(seconds(20)));
   // An empty address: no window at all.
   Process none = Process::Start(exe, "");
   EXPECT_TRUE(none.Wait(seconds(20)));
