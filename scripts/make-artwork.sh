@@ -436,3 +436,5 @@ im "$bg" -alpha off -strip -quality 94 -sampling-factor 1x1 -interlace none "$lr
 
 # The widgets' frame bitmaps and their loading movie.
 python3 "$here/scripts/make-widget-art.py" "$out"
+mkdir -p "$out/tessel/win/res" && cp "$lres/ico128_lumora.ico" "$out/tessel/win/res/ico128_tessel.ico"
+python3 "$here/scripts/make-tessel-art.py" "$out"

@@ -70,6 +70,20 @@ start_server
 stage "native unit tests"
 run_gtest unit_tests build/native/tests/unit_tests
 
+stage "overlay of the web clip widget in chromium"
+# The overlay and scroll script as the widget makes them, run in Debian's chromium.
+mkdir -p "$root/build/screenshots/chromium"
+TESSEL_OVERLAY_PRINT="$root/build/native/tests/tessel_overlay_print" LUMORA_ARTEFACTS="$root/build/screenshots/chromium" \
+  node tests/chromium/overlay_test.js >"$logs/chromium.log" 2>&1
+chromium_rc=$?
+sed 's/^/   /' "$logs/chromium.log" | tail -20
+c_ok=$(grep -c '^ok ' "$logs/chromium.log"); c_fail=$(grep -c '^FAIL ' "$logs/chromium.log")
+passed=$((passed + c_ok)); failed=$((failed + c_fail))
+if [ "$chromium_rc" != 0 ]; then
+  [ "$c_fail" = 0 ] && failed=$((failed + 1))
+  failures+=(chromium-overlay)
+fi
+
 stage "sanitizer build and unit tests"
 build sanitize unit_tests
 # A single allocation over 1 GB fails the test: no test needs that much, so it is an amount some

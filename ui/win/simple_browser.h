@@ -53,6 +53,14 @@ class SimpleBrowser {
   bool PreTranslateMessage(MSG& msg);
   // Whether the page's focused element takes text (input, textarea, content-editable).
   bool FocusIsEditable() const;
+  // The control's ready state (READYSTATE_COMPLETE is 4); 0 without a control.
+  long ReadyState() const;
+  // Runs JScript in the document's window (execScript through parentWindow); false when there is
+  // no document or window, or the script failed to run.
+  bool ExecScript(const std::string& script);
+  // Inserts markup at the end of the document's body (insertAdjacentHTML "beforeEnd"); false
+  // without a body.
+  bool InsertAtBodyEnd(const std::string& html);
 
   HWND GetSafeHwnd() const { return m_hWnd; }
   bool HasBrowser() const { return m_browser != nullptr; }
