@@ -122,6 +122,10 @@ export LUMORA_SIGNED
 LUMORA_SIGNED=$(wine_path build/win64/testsign)
 run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
 run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
+# The UTF-8 code page (the Windows setting "Use Unicode UTF-8 for worldwide language support"): a
+# locale without an ANSI code page (Hindi) gives the Wine processes started under it code page 65001.
+LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_tests-utf8 wine_exec build/win64/tests/wine_tests.exe \
+  --gtest_filter='*Utf8CodePage*'
 wine_stop
 
 stage "read-only program folder under Wine"

@@ -19,7 +19,10 @@
 // drawn over the buffer without touching alpha. It asks the site to redraw after every change.
 // A left button release raises FlashCall "<invoke name=\"onClick\" ...>" with the point.
 // LUMORA_FLASH_VERSION sets the major version (default 10); LUMORA_FLASH_WINDOWLESS=0 makes it
-// refuse windowless activation, as an old player would.
+// refuse windowless activation, as an old player would, and LUMORA_FLASH_WINDOWLESS=window makes
+// it answer the windowless interfaces yet activate in a window of its own. LUMORA_FLASH_FAIL=Movie
+// or =Play makes that property put or call fail. "free [<movie>]" is logged when the last
+// reference goes.
 #include <windows.h>
 #include <ole2.h>
 #include <ocidl.h>
@@ -60,6 +63,12 @@ const RECT kBand{100, 300, 500, 340};
 int EnvInt(const wchar_t* name, int def) {
   wchar_t buf[32];
   return GetEnvironmentVariableW(name, buf, 32) ? _wtoi(buf) : def;
+}
+
+std::wstring EnvText(const wchar_t* name) {
+  wchar_t buf[64];
+  DWORD n = GetEnvironmentVariableW(name, buf, 64);
+  return n > 0 && n < 64 ? std::wstring(buf, n) : std::wstring();
 }
 
 const wchar_t* NameOf(DISPID id) {
@@ -137,6 +146,7 @@ class Control final : public IOleObject,
       if (d) d->Release();
     if (m_windowless) m_windowless->Release();
     if (m_hwnd) DestroyWindow(m_hwnd);
+    Log(m_movie.empty() ? L"free" : L"free " + m_movie);
     InterlockedDecrement(&g_objects);
   }
 
@@ -196,7 +206,7 @@ class Control final : public IOleObject,
     IOleInPlaceSite* ip = nullptr;
     IOleClientSite* s = site ? site : m_site;
     IOleInPlaceSiteWindowless* wl = nullptr;
-    if (m_offerWindowless && s &&
+    if (m_offerWindowless && !m_windowOnly && s &&
         SUCCEEDED(s->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&wl))) && wl) {
       if (wl->CanWindowlessActivate() == S_OK && wl->CanInPlaceActivate() == S_OK) {
         BOOL noRedraw = FALSE;
@@ -376,6 +386,7 @@ class Control final : public IOleObject,
     }
     if (id == 1002 && (flags & DISPATCH_METHOD) && (!params || params->cArgs == 0)) {  // Play()
       Log(L"call Play");
+      if (m_fail == L"Play") return E_FAIL;
       Redraw();
       return S_OK;
     }
@@ -383,6 +394,7 @@ class Control final : public IOleObject,
     std::wstring arg = TextOf(params->rgvarg[params->cArgs - 1]);
     if (flags & DISPATCH_PROPERTYPUT) {
       Log(std::wstring(L"put ") + NameOf(id) + L"=" + arg);
+      if (m_fail == NameOf(id)) return E_FAIL;
       if (id == 102) m_movie = arg;
     } else if (id == 198 || id == 199) {
       Log(std::wstring(L"call ") + NameOf(id) + L" " + arg);
@@ -452,7 +464,9 @@ class Control final : public IOleObject,
 
  private:
   IOleInPlaceSiteWindowless* m_windowless = nullptr;
-  const bool m_offerWindowless = EnvInt(L"LUMORA_FLASH_WINDOWLESS", 1) != 0;
+  const bool m_offerWindowless = EnvText(L"LUMORA_FLASH_WINDOWLESS") != L"0";
+  const bool m_windowOnly = EnvText(L"LUMORA_FLASH_WINDOWLESS") == L"window";
+  const std::wstring m_fail = EnvText(L"LUMORA_FLASH_FAIL");
   const int m_version = EnvInt(L"LUMORA_FLASH_VERSION", 10);
   LONG m_refs = 1;
   IOleClientSite* m_site = nullptr;
