@@ -568,9 +568,11 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, cx);
     EXPECT_EQ(r.bottom, cy - 1);
-    const LONG_PTR ex = GetWindowLongPtrW(layer, GWL_EXSTYLE);
-    EXPECT_TRUE(ex & WS_EX_LAYERED);
-    EXPECT_TRUE(ex & WS_EX_TRANSPARENT);
+    EXPECT_TRUE(GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_LAYERED);
+    // Made harmless once the movie is given up (the window exists a moment before that).
+    EXPECT_TRUE(WaitFor([&] { return (GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0; }));
+    // Nothing of a movie that drew before it failed stays on the screen.
+    EXPECT_TRUE(WaitFor([&] { return !Near(ScreenPixel(150, 150), Rgb{40, 60, 90}); }));
     for (POINT p : {POINT{5, 5}, POINT{cx / 2, cy / 2}, POINT{cx - 5, cy - 10}}) {
       EXPECT_EQ(SendMessageW(layer, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTTRANSPARENT);
       EXPECT_NE(WindowFromPoint(p), layer) << p.x << "," << p.y;
