@@ -124,8 +124,11 @@ run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
 run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
 # The UTF-8 code page (the Windows setting "Use Unicode UTF-8 for worldwide language support"): a
 # locale without an ANSI code page (Hindi) gives the Wine processes started under it code page 65001.
-LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_tests-utf8 wine_exec build/win64/tests/wine_tests.exe \
-  --gtest_filter='*Utf8CodePage*'
+# The locale is made into build/ and read through LOCPATH (no change to the system); without it the
+# Unix side would fall back to ASCII file names.
+[ -f build/locales/hi_IN.UTF-8/LC_CTYPE ] || localedef -i hi_IN -f UTF-8 build/locales/hi_IN.UTF-8 >/dev/null 2>&1
+LOCPATH=$root/build/locales LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_tests-utf8 \
+  wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*Utf8CodePage*'
 wine_stop
 
 stage "read-only program folder under Wine"
