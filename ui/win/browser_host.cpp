@@ -7,6 +7,7 @@
 
 #include "base/ansi.h"
 #include "base/maker_site.h"
+#include "base/text.h"
 #include "base/win/wstr.h"
 #include "ui/script_bridge.h"
 
@@ -96,7 +97,7 @@ namespace {
 // A file: address as the long path of its file, so that the short (8.3) form a starter passed and
 // the form the browser reports compare equal; any other address as it is.
 std::string LongFileAddress(const std::string& address) {
-  if (address.compare(0, 5, "file:") != 0 && address.compare(0, 5, "FILE:") != 0) return address;
+  if (AsciiLower(address.substr(0, 5)) != "file:") return address;
   std::wstring url = W(address);
   wchar_t path[MAX_PATH * 2] = {};
   DWORD n = MAX_PATH * 2;
@@ -161,8 +162,8 @@ struct CCustomControlSite::UiHandler final : IDocHostUIHandler {
     if (out) *out = nullptr;
     return E_NOTIMPL;
   }
-  // The script object goes only to documents of the maker's site: a page reached by a link, or a
-  // page someone on the network slipped in, gets no window.external.
+  // The script object goes only to documents of the maker's site and of the site the program was
+  // started for: a page reached from there by a link gets no window.external.
   HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
