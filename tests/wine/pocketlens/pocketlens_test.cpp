@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <sstream>
 #include <tuple>
 
@@ -183,17 +184,39 @@ TEST_F(PocketlensTest, ScriptObjectOnlyForThePagesItWasOpenedFor) {
   EXPECT_EQ(refused, 1u) << text;
 }
 
-// A page calling IM_LumoraOpen in a loop starts a few widgets, not one per call.
+// A page calling IM_LumoraOpen in a loop starts a few widgets, not one per call; a child that
+// ends frees its place for the next.
 TEST_F(PocketlensTest, ChildrenAreCappedAtAFewAtATime) {
-  std::string body = "<html><title>Loop</title>";
-  for (int i = 0; i < 7; ++i) body += "<!--standin: external IM_LumoraOpen http://127.0.0.1:9/loop.html 200 100 0-->";
-  body += "<!--standin: external IM_IsLumoraBrowser--></html>";
-  widget = Process::Start(exe, Page("loop.html", body) + " 300 200 1");
-  // Every call has returned once the last one is answered.
-  ASSERT_TRUE(WaitFor([&] { return LogHas("Invoke IM_IsLumoraBrowser"); })) << Log();
-  std::vector<DWORD> children = Children(widget.id());
-  EXPECT_EQ(children.size(), 4u);
-  for (DWORD pid : children) EndProcess(pid);
+  LUMORA_NEEDS_STANDIN();
+  std::string one = "<html><title>Loop</title>";
+  for (int i = 0; i < 7; ++i) one += "<!--standin: external IM_LumoraOpen http://127.0.0.1:9/first.html 200 100 0-->";
+  one += "<!--standin: external IM_IsLumoraBrowser-->";  // every call of the loop has returned
+  one += "<!--standin: navigate " + StandinBase() + "/cap/two.html--></html>";
+  std::string two = "<html><title>Again</title>";
+  for (int i = 0; i < 3; ++i) two += "<!--standin: external IM_LumoraOpen http://127.0.0.1:9/second.html 200 100 0-->";
+  two += "<!--standin: external-get IM_LumoraTest--><!--" + std::string(6000, 'x') + "--></html>";
+  ASSERT_TRUE(StandinAnswer("/cap/one.html", one));
+  ASSERT_TRUE(StandinAnswer("/cap/two.html", two, 200, 5000));  // its second piece comes 5 s late
+  widget = Process::Start(exe, StandinBase() + "/cap/one.html 300 200 1");
+  ASSERT_TRUE(WaitFor([&] { return LogHas("Invoke IM_IsLumoraBrowser"); }, seconds(30))) << Log();
+  const std::vector<DWORD> before = Children(widget.id());
+  ASSERT_EQ(before.size(), 4u);
+  EndProcess(before.front());  // while the second page is on its way
+  ASSERT_TRUE(WaitFor([&] { return LogHas("Invoke IM_LumoraTest"); }, seconds(30))) << Log();
+  const std::vector<DWORD> after = Children(widget.id());
+  EXPECT_EQ(after.size(), 4u);
+  // One new child, for the second page's first call.
+  std::vector<DWORD> added;
+  for (DWORD pid : after)
+    if (std::find(before.begin(), before.end(), pid) == before.end()) added.push_back(pid);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_TRUE(WaitFor([&] {
+    std::istringstream lines(Log());
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(std::to_string(added[0]) + " load ", 0) == 0) return line.find("/second.html 200 100 0") != std::string::npos;
+    return false;
+  })) << Log();
+  for (DWORD pid : after) EndProcess(pid);
 }
 
 TEST_F(PocketlensTest, WindowCloseIsCancelledAndEndsTheWidget) {
