@@ -66,14 +66,10 @@ inline constexpr int ShortcutStateSet(std::intptr_t lParam) { return static_cast
 inline constexpr bool ShortcutStateOn(std::intptr_t lParam) { return (lParam & 0xFF) != 0; }
 
 // Command-line formats (printf), every path built from the starter's own folder.
-// Shortcut launcher → mini browser: short path of Pocketlens.exe, source, width, height, 1.
-inline constexpr char kCmdLauncherWidget[] = "%s %s %d %d %d";
+// Shortcut launcher → mini browser, and mini browser → another one: one formatter for both,
+// WidgetCommandLine in base/widget_command.h.
 // Shortcut launcher → host when none runs: program folder (with backslash, unquoted), identifier.
 inline constexpr char kCmdLauncherHost[] = "%sGlowpane.exe %s";
-// Mini browser → another mini browser: short path, address, width, height, framed, mask picture.
-inline constexpr char kCmdMiniBrowserOpen[] = "%s %s %d %d %d %s";
-// Mini browser → a full-screen mini browser: short path, address, width, height, framed.
-inline constexpr char kCmdMiniBrowserFull[] = "%s %s %d %d %d";
 // Main program → the system's screensaver installation, then the full path of Nightveil.scr.
 inline constexpr char kCmdInstallScreensaver[] = "rundll32.exe desk.cpl,InstallScreenSaver ";
 

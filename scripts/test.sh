@@ -139,6 +139,13 @@ run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
 # What must not depend on the system's code page, again under another one (a Wine process under
 # the C locale gets code page 1252).
 LANG=C LC_ALL=C run_gtest wine_tests-cp1252 wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*OnAnyCodePage*'
+# The UTF-8 code page (the Windows setting "Use Unicode UTF-8 for worldwide language support"): a
+# locale without an ANSI code page (Hindi) gives the Wine processes started under it code page 65001.
+# The locale is made into build/ and read through LOCPATH (no change to the system); without it the
+# Unix side would fall back to ASCII file names.
+[ -f build/locales/hi_IN.UTF-8/LC_CTYPE ] || localedef -i hi_IN -f UTF-8 build/locales/hi_IN.UTF-8 >/dev/null 2>&1
+LOCPATH=$root/build/locales LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_tests-utf8 \
+  wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*Utf8CodePage*'
 wine_stop
 
 stage "read-only program folder under Wine"

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <urlmon.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ui/win/loading_view.h"
 #include "pocketlens/widget_args.h"
 #include "resource.h"
+#include "ui/script_bridge.h"
 #include "ui/widget_frame.h"
 #include "ui/win/button_st.h"
 #include "ui/win/dialog.h"
@@ -32,6 +34,7 @@ class CPocketlensDlg : public CDialog {
   explicit CPocketlensDlg(const pocketlens::WidgetCommand& cmd) : CDialog(IDD_POCKETLENS_DIALOG), m_cmd(cmd) {}
   ~CPocketlensDlg() override {
     if (m_background) DeleteObject(m_background);
+    for (HANDLE h : m_children) CloseHandle(h);
   }
   void RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result);
 
@@ -53,6 +56,7 @@ class CPocketlensDlg : public CDialog {
   CLabel m_title;
   CLoadingView m_loading;
   bool m_shown = false;
+  std::vector<HANDLE> m_children;  // the widgets this one started, while they may still run
 };
 
 CPocketlensDlg* g_dialog = nullptr;
@@ -143,12 +147,23 @@ void CPocketlensDlg::ApplyMask(int width, int height) {
 }
 
 void CPocketlensDlg::StartChild(const pocketlens::OpenRequest& request, bool full) {
+  pocketlens::OpenRequest r = request;
+  r.address = pocketlens::ResolvePageAddress(m_browser.GetLocationURL(), request.address);
+  // Web pages only: a page may not open local files or script addresses in a new widget.
+  if (!browser::IsWidgetAddress(r.address)) return;
+  // A few children at a time, so that a page calling in a loop cannot flood the desktop.
+  m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                  [](HANDLE h) {
+                                    if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) return false;
+                                    CloseHandle(h);
+                                    return true;
+                                  }),
+                   m_children.end());
+  if (m_children.size() >= browser::kMaxRunningChildren) return;
   std::wstring own = W(ProgramFolder() + protocol::kMiniBrowserOwnName);
   wchar_t shortPath[260] = {};
   DWORD n = GetShortPathNameW(own.c_str(), shortPath, 260);
   std::string path = n > 0 && n < 260 ? U8(shortPath) : U8(own);
-  pocketlens::OpenRequest r = request;
-  r.address = pocketlens::ResolvePageAddress(m_browser.GetLocationURL(), request.address);
   std::string line = full ? pocketlens::OpenFullCommandLine(path, r) : pocketlens::OpenCommandLine(path, r);
   std::wstring cmd = W(line);
   STARTUPINFOW si{};
@@ -158,7 +173,7 @@ void CPocketlensDlg::StartChild(const pocketlens::OpenRequest& request, bool ful
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(own.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    m_children.push_back(pi.hProcess);
   }
 }
 
@@ -273,6 +288,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win::CCustomOccManager manager;
   manager.external = &win::g_external;
   manager.messageCaption = W(kMakerHomePage);
+  manager.scriptSites = {cmd->address};  // besides the maker's host, the site it was opened for
   win::SetOccManager(manager);
   {
     win::CPocketlensDlg dlg(*cmd);

@@ -245,6 +245,8 @@ void WidgetCommandLineSeeds() {
         "C:\\PROGRA~1\\L\\Menu\\POCKET~1.EXE file:///C:/\xD7\xC0\xC3\xE6.html 120 +90 1 "
         "http://a.com/\xC3\xC9\xB0\xE5.gif");
   Write(t, "open-full.txt", "P.exe Menu\\lumoraTemp.html 1024 768 yes ");
+  // A quoted address with blanks, as older launchers sent an inline page.
+  Write(t, "open-quoted-address.txt", "P.exe \"C:\\Program Files\\L\\Menu\\lumoraTemp.html\" 300 200 1");
   // Sides after control blanks, and one far beyond any screen.
   Write(t, "open-numbers.txt", "P.exe http://a/ \t\r\n\v\f300 -99999999999 1");
   // What the parser refuses: a seventh field, four fields, a side out of range, an empty address,

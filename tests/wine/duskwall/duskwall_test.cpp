@@ -685,13 +685,30 @@ TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
 }
 
 // The menu layer: its window exists with its class, title, place and owner, but without a
-// windowless movie (no Flash, or a control that only runs in a window of its own) it draws
-// nothing and lets every click through; the shortcut messages still switch the sets.
+// windowless movie that plays (no Flash, a control that only runs in a window of its own, or a
+// movie that will not load or play) it draws nothing and lets every click through, and the
+// control is let go and freed; the shortcut messages still switch the sets.
 TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
-  for (bool flash : {false, true}) {
-    SCOPED_TRACE(flash ? "windowed-only control" : "no Flash");
+  struct Mode {
+    const char* name;
+    bool flash;
+    const wchar_t* windowless;  // LUMORA_FLASH_WINDOWLESS
+    const wchar_t* fail;        // LUMORA_FLASH_FAIL
+    bool movieSet;              // the control held the menu movie when it went
+  };
+  const Mode modes[] = {
+      {"no-flash", false, L"0", nullptr, false},
+      {"windowed-flash", true, L"0", nullptr, false},
+      {"windowless-interface-own-window", true, L"window", nullptr, false},
+      {"movie-refused", true, nullptr, L"Movie", false},
+      {"play-refused", true, nullptr, L"Play", true},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    const bool flash = m.flash;
     RegisterFlash(flash);
-    SetEnvironmentVariableW(L"LUMORA_FLASH_WINDOWLESS", L"0");  // it refuses windowless activation
+    SetEnvironmentVariableW(L"LUMORA_FLASH_WINDOWLESS", m.windowless);
+    SetEnvironmentVariableW(L"LUMORA_FLASH_FAIL", m.fail);
     files::DeleteTree(flashLog);
     profile::WriteString(settings, "Glowpane", "ShortCut0", "1");
     profile::WriteString(settings, "Glowpane", "ShortCut1", "0");
@@ -713,15 +730,23 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, cx);
     EXPECT_EQ(r.bottom, cy - 1);
-    const LONG_PTR ex = GetWindowLongPtrW(layer, GWL_EXSTYLE);
-    EXPECT_TRUE(ex & WS_EX_LAYERED);
-    EXPECT_TRUE(ex & WS_EX_TRANSPARENT);
+    EXPECT_TRUE(GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_LAYERED);
+    // Made harmless once the movie is given up (the window exists a moment before that).
+    EXPECT_TRUE(WaitFor([&] { return (GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0; }));
+    // Nothing of a movie that drew before it failed stays on the screen.
+    EXPECT_TRUE(WaitFor([&] { return !Near(ScreenPixel(150, 150), Rgb{40, 60, 90}); }));
     for (POINT p : {POINT{5, 5}, POINT{cx / 2, cy / 2}, POINT{cx - 5, cy - 10}}) {
       EXPECT_EQ(SendMessageW(layer, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTTRANSPARENT);
       EXPECT_NE(WindowFromPoint(p), layer) << p.x << "," << p.y;
     }
     EXPECT_EQ(FindMessageBox(host.id()).hwnd, nullptr);
-    if (flash) EXPECT_TRUE(WaitFor([&] { return LogHas("close"); }));  // the windowed control was let go
+    if (flash) {
+      EXPECT_TRUE(WaitFor([&] { return LogHas("close"); }));  // the control was let go
+      // ... and freed: nothing kept a reference to it (the photo movie's control, which holds the
+      // wallpaper's movie, lives on).
+      const std::string freed = "free" + (m.movieSet ? " " + JoinPath(install, "Menu\\main.swf") : std::string());
+      EXPECT_TRUE(WaitFor([&] { return LogHas(freed); })) << freed;
+    }
 
     PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return Key("ShortCut0") == "0"; }));
@@ -732,7 +757,7 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
     EXPECT_TRUE(WaitFor([&] { return Key("ShortCut1") == "0"; }));
     EXPECT_EQ(Key("ShortCut0"), "0");
     PostMessageW(hostWnd, protocol::WM_SHORTCUT_OPEN, 0, static_cast<LPARAM>(-3));
-    SaveScreenshot(flash ? "duskwall-layer-windowed-flash" : "duskwall-layer-no-flash");
+    SaveScreenshot(std::string("duskwall-layer-") + m.name);
     // A new screen size: the layer takes (0, 0) – (cx, cy − 1) of it.
     SendMessageW(layer, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
     GetWindowRect(layer, &r);
@@ -744,6 +769,7 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
     ASSERT_TRUE(shell.Wait(seconds(10)));
   }
   SetEnvironmentVariableW(L"LUMORA_FLASH_WINDOWLESS", nullptr);
+  SetEnvironmentVariableW(L"LUMORA_FLASH_FAIL", nullptr);
 }
 
 // The menu layer with a windowless player, versions 10 and 8: settings before activation, the
@@ -846,6 +872,40 @@ TEST_F(DuskwallTest, MenuLayerHostsAWindowlessMovieAndTheMenuLibrary) {
     ASSERT_TRUE(shell.Wait(seconds(10)));
   }
   SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", nullptr);
+}
+
+// On the UTF-8 code page a dropped path reaches the menu library in UTF-8, also when it is longer
+// in bytes than two per character. Runs only in a process on that code page (scripts/test.sh
+// runs it under a locale without an ANSI code page, which Wine maps to UTF-8).
+TEST_F(DuskwallTest, Utf8CodePageDropsReachTheMenuLibrary) {
+  if (GetACP() != CP_UTF8) GTEST_SKIP() << "code page " << GetACP() << ", not UTF-8";
+  const std::string emberlinkLog = dir / "emberlink.log";
+  SetEnvironmentVariableW(L"LUMORA_EMBERLINK_LOG", W(emberlinkLog).c_str());
+  ASSERT_TRUE(files::CopyTree(StandinsFolder() + "Emberlink.dll", JoinPath(install, "Menu\\Emberlink.dll")));
+  RegisterFlash(true);
+  StartShell();
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return LogHas("call Play"); })) << Read(flashLog);
+  HWND lib = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (lib = FindWindowExW(HWND_MESSAGE, nullptr, L"LumoraEmberlinkStandin", nullptr)); }));
+  auto fire = [&](const std::string& command) {
+    COPYDATASTRUCT cds{1, static_cast<DWORD>(command.size()), const_cast<char*>(command.data())};
+    SendMessageW(lib, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  };
+  std::string wide = "C:\\";
+  for (int i = 0; i < 200; ++i) wide += "桌";  // 207 characters, 607 bytes in UTF-8
+  wide += ".txt";
+  fire("rect 100 100 50 50");
+  fire("drop 120 120 C:\\桌面\\a.txt");
+  fire("drop 121 121 " + wide);
+  const std::string text = [&] {
+    std::string t;
+    WaitFor([&] { return (t = Read(emberlinkLog)).find(" 121 121") != std::string::npos; });
+    return t;
+  }();
+  EXPECT_NE(text.find("DragFileInRect C:\\桌面\\a.txt 120 120\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("DragFileInRect " + wide + " 121 121\n"), std::string::npos) << text;
+  EXPECT_EQ(FindMessageBox(host.id()).hwnd, nullptr);
 }
 
 }  // namespace
