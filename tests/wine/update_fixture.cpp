@@ -46,10 +46,11 @@ SuiteFolder::~SuiteFolder() {
   SetEnvironmentVariableW(L"LUMORA_SUITE_LOG", nullptr);
 }
 
-std::string SuiteFolder::Serve(const std::string& name, const std::string& body, int status, int chunkDelayMs) {
+std::string SuiteFolder::Serve(const std::string& name, const std::string& body, int status, int chunkDelayMs,
+                               long long dropAfter) {
   static int n = 0;
   std::string path = "/t/updaters/" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n++) + "-" + name;
-  StandinAnswer(path, body, status, chunkDelayMs);
+  StandinAnswer(path, body, status, chunkDelayMs, dropAfter);
   return StandinBase() + path;
 }
 

@@ -195,6 +195,9 @@ TEST_F(Renova, AFailingEntryShowsItsTextAndInstallsNothingNotEvenTheFirst) {
   std::vector<Case> cases{
       {"bad MD5", File("2.txt", "two", "00000000000000000000000000000000"), Format(texts::kUpdateMd5Failed, "2.txt")},
       {"404", {"2.txt", "2.0", folder_->Serve("gone", "", 404), 3}, Format(texts::kUpdateDownloadFailed, "2.txt")},
+      // 200,000 bytes announced in the header and the manifest, the connection broken after 50,000.
+      {"cut short", {"2.txt", "2.0", folder_->Serve("cut", std::string(200000, 'c'), 200, 0, 50000), 200000},
+       Format(texts::kUpdateDownloadFailed, "2.txt")},
       {"unsigned module", File("2.dll", "MZ not signed"), Format(texts::kUpdateVerifyFailed, "2.dll")},
   };
   if (!SignedFolder().empty()) {
