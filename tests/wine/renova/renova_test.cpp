@@ -314,10 +314,17 @@ TEST_F(Renova, AnInstallCutShortIsPutBackOnlyWhileTheSuiteIsClosed) {
   EXPECT_FALSE(files::Exists(prog() + "_lumora_kept.log"));
   EXPECT_FALSE(files::Exists(prog() + "version.xml.new"));
 
-  // The main program it started again is ended before the next start.
+  // The main program it started again is ended before the next start, and so is any suite
+  // stand-in an earlier test's updater started again after that test had ended its suite.
   EXPECT_TRUE(WaitFor([] { return StartTimeOf(protocol::kPropMain) != 0; }));
-  SuiteFolder::EndSuite();
-  EXPECT_TRUE(WaitFor([] { return win::FindTopLevel(protocol::kPropMain).empty(); }));
+  EXPECT_TRUE(WaitFor([] {
+    SuiteFolder::EndSuite();
+    for (const wchar_t* identity :
+         {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
+      if (!win::FindTopLevel(identity).empty() || !win::FindShellDescendants(identity).empty()) return false;
+    }
+    return true;
+  }));
   cutShort("new a, as installed");
   renova = Process::Start(prog() + "Renova.exe");  // nothing newer: it ends by itself
   EXPECT_TRUE(renova.Wait(seconds(30)));
