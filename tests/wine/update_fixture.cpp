@@ -76,9 +76,7 @@ DWORD SuiteFolder::StartProgram(const std::string& rel, const std::string& args)
                         : name == "pocketlens.exe" ? protocol::kPropMiniBrowser
                                                    : protocol::kPropMain;
   WaitFor([&] {
-    std::vector<HWND> all = win::FindTopLevel(prop);
-    std::vector<HWND> under = win::FindShellDescendants(prop);
-    all.insert(all.end(), under.begin(), under.end());
+    std::vector<HWND> all = win::FindSuiteWindows(prop);
     for (HWND hwnd : all) {
       DWORD owner = 0;
       GetWindowThreadProcessId(hwnd, &owner);
@@ -110,9 +108,7 @@ std::string SuiteFolder::ServerRequests() const {
 
 void SuiteFolder::EndSuite() {
   for (const wchar_t* prop : {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
-    std::vector<HWND> all = win::FindTopLevel(prop);
-    std::vector<HWND> under = win::FindShellDescendants(prop);
-    all.insert(all.end(), under.begin(), under.end());
+    std::vector<HWND> all = win::FindSuiteWindows(prop);
     for (HWND hwnd : all) {
       DWORD pid = 0;
       GetWindowThreadProcessId(hwnd, &pid);

@@ -239,7 +239,7 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   RegCloseKey(suite);
   // The stand-in logs its start before its window carries the identity: wait for the window.
   ASSERT_TRUE(WaitFor([] {
-    return !(win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty());
+    return win::FindHostWindow() != nullptr;
   }));
 
   // --- silent uninstall: it runs from a copy of itself, which removes Uninstall.exe last.
@@ -249,7 +249,7 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
   EXPECT_NE(Read(log).find("Duskwall.exe quit"), std::string::npos) << Read(log);
   EXPECT_TRUE(WaitFor([] {
-    return win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty();
+    return win::FindHostWindow() == nullptr;
   }));
   for (const char* f : kInstalled) EXPECT_FALSE(files::Exists(In(f))) << f;
   for (const char* f : {"Wallpaper", "Template", "Share", "Menu", "Wallpaper.ini", "Glowpane.ini"})
