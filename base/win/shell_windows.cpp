@@ -96,13 +96,12 @@ ShellDesktop ReadShellDesktop() {
     }
     if (d.view) {
       // The layer is the "WorkerW" behind the view's one; the shell may keep more than one
-      // empty "WorkerW", so the first one after the view's in z-order is taken.
-      for (HWND w = GetWindow(d.viewParent, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (IsClass(w, kWorkerClass) && !ViewIn(w)) {
-          d.layer = w;
-          break;
-        }
-      }
+      // empty "WorkerW", so the first one after the view's in z-order is preferred.
+      for (HWND w = GetWindow(d.viewParent, GW_HWNDNEXT); w && !d.layer; w = GetWindow(w, GW_HWNDNEXT))
+        if (IsClass(w, kWorkerClass) && !ViewIn(w)) d.layer = w;
+      // Else any other: the order among the shell's own windows is its business.
+      for (HWND w : workers)
+        if (!d.layer && w != d.viewParent && IsWindowVisible(w)) d.layer = w;
     }
   }
   if (d.view) d.viewLayered = (GetWindowLongPtrW(d.view, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;

@@ -198,6 +198,7 @@ LRESULT CGlowpaneDlg::OnOwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CGlowpaneDlg::RequestExit() {
   m_exit = true;
+  EndMenu();  // the tray menu's own loop, if open, returns first
   if (m_owner) PostMessageW(m_owner, WM_NULL, 0, 0);  // wake the loop
 }
 
@@ -207,14 +208,12 @@ BOOL CGlowpaneDlg::OnInitDialog() {
   m_closing = false;
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-  win::SetIdentity(m_hWnd, protocol::kPropHost);
   const std::string settings = SettingsPath();
 
   if (first) {
-    // Before anything is loaded from "Menu", so every file there can be replaced.
+    // Before anything is loaded from "Menu" (the placeholder among them), so every file there can
+    // be replaced.
     FinishPendingUpdates(m_folder);
-    win::StartProgram(m_folder + protocol::kUpdaterExe, SW_SHOWNORMAL);
-    win::StartProgram(m_folder + protocol::kMenuUpdaterExe, SW_HIDE);
     m_attachMode = ParseAttachMode(profile::ReadString(settings, kSection, kKeyAttach, "auto"));
   }
 
@@ -222,6 +221,13 @@ BOOL CGlowpaneDlg::OnInitDialog() {
   m_parent = nullptr;
   SetWindowPos(m_hWnd, DesktopInsertAfter(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   StartAttach();
+  // Found by the suite from here on (the updaters look for it): attached already where the
+  // shell's view is there.
+  win::SetIdentity(m_hWnd, protocol::kPropHost);
+  if (first) {
+    win::StartProgram(m_folder + protocol::kUpdaterExe, SW_SHOWNORMAL);
+    win::StartProgram(m_folder + protocol::kMenuUpdaterExe, SW_HIDE);
+  }
 
   // The frame is made again after a shell restart: the key always names the current one.
   profile::WriteString(settings, kSection, kKeyHwnd,
@@ -523,9 +529,7 @@ bool CGlowpaneDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
     if (!m_bPhoto) pos->flags &= ~SWP_SHOWWINDOW;
     // Top-level, the frame stays in front of the shell's desktop and behind everything else.
     if (!m_parent && !(pos->flags & SWP_NOZORDER) && m_started) {
-      HWND after = DesktopInsertAfter();
-      if (after == HWND_TOP) after = HWND_BOTTOM;  // nothing else to keep behind
-      pos->hwndInsertAfter = after;
+      pos->hwndInsertAfter = DesktopInsertAfter();
     }
     return false;
   }

@@ -66,7 +66,9 @@ void AddLayer(HWND shell) {
     if (!g_viewWorker) return;
     g_layer = Desktop(kWorkerClass, nullptr, 0);
     g_topLevel.push_back(g_layer);
-    SetWindowPos(g_layer, g_viewWorker, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Behind the view's "WorkerW", in front of "Progman".
+    SetWindowPos(g_layer, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(shell, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   } else {
     g_layer = Desktop(kWorkerClass, shell, 0);
     SetWindowPos(g_layer, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

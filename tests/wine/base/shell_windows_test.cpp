@@ -96,9 +96,6 @@ TEST(ShellWindows, EveryLayoutIsReadAndItsWindowsFound) {
       ASSERT_NE(d.layer, nullptr);
       EXPECT_TRUE(IsClass(d.layer, L"WorkerW"));
       EXPECT_EQ(GetAncestor(d.layer, GA_PARENT) == d.shell, c.layerUnderShell);
-      if (!c.layerUnderShell) {
-        EXPECT_EQ(GetWindow(d.viewParent, GW_HWNDNEXT), d.layer) << "right behind the view's";
-      }
     }
 
     HWND host = MakeWindow(d.view, false, protocol::kPropHost);  // hidden, in the view

@@ -397,7 +397,7 @@ TEST_F(DuskwallTest, TrayCommandsFlipTheirKeysAndTheMovieFollowsVisibility) {
   HWND menu = nullptr;
   EXPECT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
   SaveScreenshot("duskwall-tray-menu");
-  PostMessageW(hostWnd, WM_CANCELMODE, 0, 0);
+  PostMessageW(OwnerWindowOf(host.id()), WM_CANCELMODE, 0, 0);  // the menu's owner
 
   Click(hostWnd, kCmdExit);
   DWORD code = 99;
