@@ -179,6 +179,8 @@ LRESULT CGlowpaneDlg::OnOwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
           if (m_hWnd && !IsWindow(m_hWnd)) {
             m_hWnd = nullptr;
             OnFrameLost();
+          } else if (!m_hWnd && !m_exit && !m_closing) {
+            Create(nullptr);  // a frame that could not be made before
           }
           return 0;
         case kSettleTimer:
@@ -678,9 +680,13 @@ void CGlowpaneDlg::RestoreWallpaper() {
 
 void CGlowpaneDlg::OnDestroy() {
   win::RemoveIdentity(m_hWnd, protocol::kPropHost);
+  if (m_closing) return;
   // Destroyed by anyone but the host (the shell's window went, taking its children): the host
-  // carries on and makes the frame again; nothing is restored.
-  if (!m_closing) OnFrameLost();
+  // carries on and makes the frame again; nothing is restored. The old window is let go of now,
+  // as the rest of its destruction may come after the new frame exists.
+  SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
+  m_hWnd = nullptr;
+  OnFrameLost();
 }
 
 void CGlowpaneDlg::Shutdown() {
