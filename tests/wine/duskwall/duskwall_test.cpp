@@ -3,6 +3,7 @@
 // under the Flash class. The host is driven by the suite's messages and its tray commands.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wtsapi32.h>
 
 #include <atomic>
 #include <thread>
@@ -774,7 +775,7 @@ TEST_F(DuskwallTest, ShellRestartsAreOutlivedAndARestartingShellIsNotFought) {
 }
 
 // A display change, a burst of them as the system sends them, applies the template again once:
-// the movie is loaded again and the frame keeps its place.
+// the movie is loaded again and the frame keeps its place. So does a wake-up, or an unlock.
 TEST_F(DuskwallTest, ABroadcastDisplayChangeAppliesTheTemplateAgain) {
   RegisterFlash(true);
   profile::WriteString(settings, "Glowpane", "Photo", "1");
@@ -785,9 +786,24 @@ TEST_F(DuskwallTest, ABroadcastDisplayChangeAppliesTheTemplateAgain) {
   const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
   for (int i = 0; i < 3; ++i) SendNotifyMessageW(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy));
   EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 2; }, seconds(10)));
-  // A later message is a new burst: one more load, not three.
-  SendNotifyMessageW(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy));
-  EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 3; }, seconds(10)));
+  // Later messages are new bursts, each one more load: another display change, a wake-up, an
+  // unlock (the last one comes to the registered window only).
+  HWND owner = OwnerWindowOf(host.id());
+  ASSERT_NE(owner, nullptr);
+  struct Event {
+    HWND to;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+  } events[] = {{HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy)},
+                {HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0},
+                {owner, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1}};
+  size_t loads = 2;
+  for (const Event& e : events) {
+    SendNotifyMessageW(e.to, e.msg, e.wParam, e.lParam);
+    ++loads;
+    EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == loads; }, seconds(10))) << e.msg;
+  }
   EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
   RECT r = HostScreenRect();
   EXPECT_EQ(r.right, cx - 10);
