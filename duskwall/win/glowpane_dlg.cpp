@@ -133,9 +133,11 @@ bool CGlowpaneDlg::CreateOwner() {
 }
 
 LRESULT CALLBACK CGlowpaneDlg::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE)
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  if (msg == WM_NCCREATE) {
+    auto* created = reinterpret_cast<CGlowpaneDlg*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    created->m_owner = hwnd;  // its messages come before CreateWindowExW returns
+  }
   auto* self = reinterpret_cast<CGlowpaneDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self || msg == WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
   try {
@@ -349,7 +351,9 @@ HWND CGlowpaneDlg::DesktopInsertAfter() const {
   if (!desktop) return HWND_BOTTOM;
   HWND above = GetWindow(desktop, GW_HWNDPREV);
   while (above && above == m_hWnd) above = GetWindow(above, GW_HWNDPREV);
-  return above ? above : HWND_TOP;
+  // Nothing but topmost windows in front: the top of the ordinary ones is just in front of it.
+  if (!above || (GetWindowLongPtrW(above, GWL_EXSTYLE) & WS_EX_TOPMOST)) return HWND_TOP;
+  return above;
 }
 
 void CGlowpaneDlg::PlaceWindow(HWND insertAfter) {
