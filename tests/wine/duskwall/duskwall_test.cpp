@@ -352,7 +352,7 @@ TEST_F(DuskwallTest, SecondStartReloadsAndShowsASwitchedOffPhotoDesktop) {
   DWORD code = 99;
   ASSERT_TRUE(second.Wait(seconds(30), &code));
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }));
-  EXPECT_EQ(Key("Photo"), "1");
+  EXPECT_TRUE(WaitFor([&] { return Key("Photo") == "1"; })) << "written just after the window shows";
   EXPECT_EQ(TrayState(), "adds=1 deletes=0");  // the second process added no icon
   auto log = FlashLog();
   auto empty = std::find(log.begin(), log.end(), "put Movie=" + JoinPath(install, "empty.swf"));
