@@ -10,22 +10,43 @@
 //       runs the whole generation of a photo desktop folder on them (one thread unless workers is
 //       given) and prints
 //       one line: photos=<n> ms=<total> ms_per_photo=<x> peak_rss_kb=<k>
+//   generation_bench make-detail <file> <width> <height>
+//       writes a JPEG of fine detail (lines of small text, a fence of thin bars) of that size
+//   generation_bench quality <photo>...
+//       per photo: the output as generated (shrink-on-load) against the exact area average of the
+//       full decode; one line each: file=<name> size=<w>x<h> scale=1/<d> psnr_db=<x> max_diff=<n>
+//   generation_bench side-by-side <photo> <bmp>
+//       writes the exact output, ours and their difference (times 16 on grey) side by side
+//   generation_bench one <photo> [runs]
+//       one conversion of a (large) photo, full decode against shrink-on-load in the same run:
+//       full_ms=<x> shrink_ms=<y> ratio=<y / x> (best of the runs)
+//   generation_bench apply <width> <height> <template folder> [runs]
+//       the host's template apply for a screen of that size: background picture read and
+//       composed, "background.bmp" and "bg_swf.jpg" written, the mask read and turned into the
+//       window region: apply_ms=<median> (the template is written first if the folder is new)
 // bench/run-generation-bench.sh compares it with its peers on the same files.
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "base/files.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "duskwall/background.h"
 #include "lumora/generate.h"
+#include "lumora/photo_convert.h"
 #include "lumora/templates.h"
 
 namespace {
@@ -77,9 +98,12 @@ class Layer {
   std::vector<float> v_;
 };
 
-Image MakePhoto(int w, int h, uint64_t seed) {
+// Hands the rows of a photographic-looking picture to row(y, pixels), top to bottom, so a picture
+// larger than any we hold can be written too.
+template <typename RowFn>
+void MakePhotoRows(int w, int h, uint64_t seed, RowFn&& rowFn) {
   Rng rng{seed * 7919 + 17};
-  Image img = Image::Create(w, h);
+  std::vector<uint8_t> out(static_cast<size_t>(w) * 3);
   const int scale = std::max(w, h);
   std::vector<Layer> layers;
   std::vector<float> amps;
@@ -105,27 +129,60 @@ Image MakePhoto(int w, int h, uint64_t seed) {
     for (const Box& b : boxes)
       if (y >= b.y0 && y < b.y1)
         for (int x = b.x0; x < b.x1 && x < w; ++x) row[x * 3] += b.r, row[x * 3 + 1] += b.g, row[x * 3 + 2] += b.b;
-    uint8_t* out = img.Row(y);
     for (int x = 0; x < w * 3; ++x) {
       float grain = float(int(rng.Next() % 19) - 9);  // sensor noise
       float v = row[x] + grain;
       out[x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
     }
+    rowFn(y, out.data());
   }
+}
+
+Image MakePhoto(int w, int h, uint64_t seed) {
+  Image img = Image::Create(w, h);
+  MakePhotoRows(w, h, seed, [&](int y, const uint8_t* row) { std::memcpy(img.Row(y), row, img.Stride()); });
   return img;
+}
+
+// The same picture as a JPEG (quality 92, 4:2:0) encoded row by row: any size, little memory.
+bool WritePhotoJpeg(const std::string& file, int w, int h, uint64_t seed, uint64_t& bytes) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 92, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  MakePhotoRows(w, h, seed, [&](int, const uint8_t* row) {
+    JSAMPROW r = const_cast<JSAMPROW>(row);
+    jpeg_write_scanlines(&c, &r, 1);
+  });
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  bool ok = files::WriteAll(file, std::string(reinterpret_cast<char*>(buf), size));
+  bytes = size;
+  free(buf);
+  return ok;
 }
 
 int MakeSet(const std::string& folder, int w, int h, int count) {
   files::CreateFolders(folder);
-  std::string jpeg;
   uint64_t bytes = 0;
   for (int i = 0; i < count; ++i) {
-    Image img = MakePhoto(w, h, static_cast<uint64_t>(i) + static_cast<uint64_t>(w) * 1000);
-    if (!EncodeJpeg(img, 92, jpeg) || !files::WriteAll(JoinPath(folder, Format("photo%03d.jpg", i)), jpeg)) {
+    uint64_t size = 0;
+    if (!WritePhotoJpeg(JoinPath(folder, Format("photo%03d.jpg", i)), w, h,
+                        static_cast<uint64_t>(i) + static_cast<uint64_t>(w) * 1000, size)) {
       std::fprintf(stderr, "cannot write the set in %s\n", folder.c_str());
       return 1;
     }
-    bytes += jpeg.size();
+    bytes += size;
   }
   std::printf("made %d photos of %dx%d in %s, %.2f MB each on average\n", count, w, h, folder.c_str(),
               bytes / 1e6 / count);
@@ -201,6 +258,185 @@ int Run(const std::string& photoFolder, const std::string& work, unsigned worker
   return 0;
 }
 
+// Black strokes on paper in lines, like a scanned page or a sign, and a fence of bars two and three
+// pixels wide: the detail a DCT-domain reduction could smear differently from an exact average.
+Image MakeDetail(int w, int h) {
+  Image img = Image::Create(w, h);
+  Rng rng{12345};
+  img.Fill({235, 232, 220});
+  const int fenceTop = h / 2;
+  for (int y = 0; y < fenceTop; ++y) {  // text: lines 14 px high with glyph cells of 8 px
+    int line = y / 22, inLine = y % 22;
+    if (inLine >= 14) continue;
+    uint8_t* row = img.Row(y);
+    Rng glyphs{static_cast<uint64_t>(line) * 977 + 3};
+    for (int cell = 0; cell * 8 < w; ++cell) {
+      uint32_t shape = glyphs.Next();
+      if ((shape & 7) == 0) continue;  // a blank between words
+      for (int x = cell * 8; x < cell * 8 + 7 && x < w; ++x) {
+        int cx = x - cell * 8;
+        bool ink = ((shape >> (cx % 5)) & 1) && (inLine == 0 || inLine == 13 || cx == 0 || cx == 5 ||
+                                                 ((shape >> (8 + inLine % 8)) & 1 && cx < 3));
+        if (ink) row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = 20;
+      }
+    }
+  }
+  for (int y = fenceTop; y < h; ++y) {  // the fence, slightly slanted, over grass
+    uint8_t* row = img.Row(y);
+    for (int x = 0; x < w; ++x) {
+      int phase = (x + (y - fenceTop) / 7) % 5;
+      bool bar = phase < 2 || (phase == 3 && (y / 40) % 2);
+      uint8_t g = static_cast<uint8_t>(90 + rng.Next() % 30);
+      row[x * 3] = bar ? 200 : 40;
+      row[x * 3 + 1] = bar ? 190 : g;
+      row[x * 3 + 2] = bar ? 170 : 30;
+    }
+  }
+  return img;
+}
+
+int MakeDetailFile(const std::string& file, int w, int h) {
+  std::string jpeg;
+  if (!EncodeJpeg(MakeDetail(w, h), 92, jpeg) || !files::WriteAll(file, jpeg)) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+struct Comparison {
+  double psnr = 0;
+  int maxDiff = 0;
+};
+
+Comparison Compare(const Image& a, const Image& b) {
+  double sum = 0;
+  int maxDiff = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const uint8_t *pa = a.Row(y), *pb = b.Row(y);
+    for (size_t i = 0; i < a.Stride(); ++i) {
+      int d = int(pa[i]) - int(pb[i]);
+      sum += double(d) * d;
+      maxDiff = std::max(maxDiff, std::abs(d));
+    }
+  }
+  double mse = sum / (double(a.Stride()) * a.height());
+  return {mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse), maxDiff};
+}
+
+// Both outputs of one photo: the exact one from the full decode, and the generation's own.
+bool BothOutputs(const std::string& file, Image& exact, Image& ours, int& scale) {
+  std::string data;
+  if (!files::ReadAll(file, data)) return false;
+  PhotoConverter full(PhotoDecode::Full), shrink;
+  const Image* e = full.Shrink(data.data(), data.size());
+  const Image* o = shrink.Shrink(data.data(), data.size());
+  if (!e || !o || e->width() != o->width() || e->height() != o->height() || e->channels() != o->channels()) return false;
+  exact = *e;
+  ours = *o;
+  struct Probe : ImageRowSink {
+    int w = 0, h = 0;
+    int ReducedScale(int width, int height) override { w = width, h = height; return 8; }
+    bool Begin(int, int, int) override { return false; }
+    void Row(int, const uint8_t*) override {}
+  } probe;
+  DecodeImageRows(data.data(), data.size(), probe);
+  PhotoSize size = PhotoOutputSize(probe.w, probe.h);
+  scale = probe.w ? ShrinkOnLoadScale(probe.w, probe.h, size.width, size.height) : 1;
+  return true;
+}
+
+int Quality(const std::vector<std::string>& photos) {
+  double worst = 99;
+  for (const std::string& file : photos) {
+    Image exact, ours;
+    int scale = 1;
+    if (!BothOutputs(file, exact, ours, scale)) {
+      std::fprintf(stderr, "cannot convert %s\n", file.c_str());
+      return 1;
+    }
+    Comparison c = Compare(exact, ours);
+    worst = std::min(worst, c.psnr);
+    std::printf("file=%s size=%dx%d scale=1/%d psnr_db=%.2f max_diff=%d\n", FileNameOf(file).c_str(), exact.width(),
+                exact.height(), scale, c.psnr, c.maxDiff);
+  }
+  std::printf("worst_psnr_db=%.2f\n", worst);
+  return 0;
+}
+
+int SideBySide(const std::string& file, const std::string& bmp) {
+  Image exact, ours;
+  int scale = 1;
+  if (!BothOutputs(file, exact, ours, scale)) return 1;
+  exact.ToRgb();
+  ours.ToRgb();
+  const int w = exact.width(), h = exact.height();
+  Image out = Image::Create(w * 3 + 8, h);
+  out.Fill({255, 255, 255});
+  out.Paste(exact, 0, 0);
+  out.Paste(ours, w + 4, 0);
+  Image diff = Image::Create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (size_t i = 0; i < exact.Stride(); ++i)
+      diff.Row(y)[i] = static_cast<uint8_t>(std::clamp(128 + 16 * (int(ours.Row(y)[i]) - int(exact.Row(y)[i])), 0, 255));
+  out.Paste(diff, 2 * w + 8, 0);
+  return SaveBmp(out, bmp) ? 0 : 1;
+}
+
+int One(const std::string& file, int runs) {
+  std::string data;
+  if (!files::ReadAll(file, data)) return 1;
+  std::string jpeg;
+  double best[2] = {1e30, 1e30};
+  for (int r = 0; r < runs; ++r)
+    for (int mode = 0; mode < 2; ++mode) {  // interleaved, so a busy moment hits both alike
+      PhotoConverter conv(mode == 0 ? PhotoDecode::Full : PhotoDecode::ShrinkOnLoad);
+      auto t0 = std::chrono::steady_clock::now();
+      const Image* out = conv.Shrink(data.data(), data.size());
+      if (!out || !EncodeJpeg(*out, kPhotoJpegQuality, jpeg)) return 1;
+      best[mode] = std::min(best[mode], std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  std::printf("full_ms=%.1f shrink_ms=%.1f ratio=%.3f\n", best[0], best[1], best[1] / best[0]);
+  return 0;
+}
+
+// A template as the host finds it: its background picture (a photo-like JPEG larger than the
+// screen) and its mask, a black window shape with rounded corners on white.
+bool MakeApplyTemplate(const std::string& folder, int w, int h) {
+  files::CreateFolders(folder);
+  std::string jpeg;
+  if (!EncodeJpeg(MakePhoto(w + 64, h + 48, 99), 90, jpeg) || !files::WriteAll(JoinPath(folder, "background.jpg"), jpeg))
+    return false;
+  const int mw = 480, mh = 360, r = 24;
+  Image mask = Image::Create(mw, mh);
+  for (int y = 0; y < mh; ++y)
+    for (int x = 0; x < mw; ++x) {
+      int dx = std::max({r - x, x - (mw - 1 - r), 0}), dy = std::max({r - y, y - (mh - 1 - r), 0});
+      uint8_t v = dx * dx + dy * dy > r * r ? 255 : 0;
+      mask.SetPixel(x, y, {v, v, v});
+    }
+  return SaveBmp(mask, JoinPath(folder, "mask.bmp"));
+}
+
+int Apply(int w, int h, const std::string& folder, int runs) {
+  if (!files::IsFile(JoinPath(folder, "background.jpg")) && !MakeApplyTemplate(folder, w, h)) return 1;
+  const host::Rect rect{w - 560, h - 420, w - 80, h - 60};
+  std::vector<double> times;
+  size_t runsOfRegion = 0;
+  for (int r = 0; r < runs; ++r) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto picture = LoadImageFile(JoinPath(folder, "background.jpg"));
+    if (!picture || !host::ComposeBackground(*picture, w, h, rect, folder)) return 1;
+    auto mask = LoadImageFile(JoinPath(folder, "mask.bmp"));
+    if (!mask) return 1;
+    runsOfRegion = host::MaskRegion(*mask, rect.width(), rect.height()).size();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("screen=%dx%d apply_ms=%.1f region_rects=%zu\n", w, h, times[times.size() / 2], runsOfRegion);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,9 +444,17 @@ int main(int argc, char** argv) {
   if (a.size() == 5 && a[0] == "make-set") return MakeSet(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), std::atoi(a[4].c_str()));
   if (a.size() == 3 && a[0] == "make-templates") return MakeTemplates(a[1], std::atoi(a[2].c_str()));
   if (a.size() == 2 && a[0] == "catalogue") return CatalogueRun(a[1]);
+  if (a.size() == 4 && a[0] == "make-detail") return MakeDetailFile(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()));
+  if (a.size() >= 2 && a[0] == "quality") return Quality({a.begin() + 1, a.end()});
+  if (a.size() == 3 && a[0] == "side-by-side") return SideBySide(a[1], a[2]);
+  if ((a.size() == 2 || a.size() == 3) && a[0] == "one") return One(a[1], a.size() == 3 ? std::atoi(a[2].c_str()) : 3);
+  if ((a.size() == 4 || a.size() == 5) && a[0] == "apply")
+    return Apply(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[3], a.size() == 5 ? std::atoi(a[4].c_str()) : 5);
   if ((a.size() == 3 || a.size() == 4) && a[0] == "run")
     return Run(a[1], a[2], a.size() == 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u);
   std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> | make-templates <folder> <count> | "
-                       "catalogue <template folder> | run <photo folder> <work folder> [workers]\n", argv[0]);
+                       "catalogue <template folder> | run <photo folder> <work folder> [workers] | make-detail <file> <w> <h> | "
+                       "quality <photo>... | side-by-side <photo> <bmp> | one <photo> [runs] | apply <w> <h> <folder> [runs]\n",
+               argv[0]);
   return 2;
 }

@@ -7,6 +7,10 @@
 # Beside it, the template catalogue of the main window's start: 500 installed templates (400x300
 # previews), ours (scan, order, categories, previews) against vipsthumbnail making the same 500
 # previews at 190x140 in one process. Goal: ours under 1 s.
+# Then the quality of shrink-on-load (PSNR of the generated pixels against the exact area average
+# of the full decode, on every photo of both sets and on a photo of fine detail, with side-by-side
+# pictures in the work folder), one 108 MP photo (full decode against shrink-on-load), and the
+# host's template apply at 1920x1080 and 2560x1440 against convert doing its picture work.
 # Usage: bench/run-generation-bench.sh [build folder] [work folder] [runs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -145,3 +149,63 @@ printf '%-22s %12s %14s %22s\n' "500 templates" "$cat_ours" "$cat_rescan" \
 printf '%-22s %12s\n' "vipsthumbnail 190x140" "$cat_vips"
 echo "medians of $runs runs; lumora's figure is the whole catalogue (scan, order, categories, previews) in"
 echo "its process, the peer's the 500 previews alone with its start. Goal: lumora under 1000 ms."
+
+# Shrink-on-load: how close it stays to the full decode.
+detail=$work/detail-4000x3000.jpg
+[ -f "$detail" ] || "$bench" make-detail "$detail" 4000 3000
+echo
+printf '%-22s %12s %12s\n' "quality" "worst PSNR" "scale"
+for s in "${sets[@]}"; do
+  "$bench" quality "$work/$s"/*.jpg >"$tmp/quality"
+  printf '%-22s %9s dB %12s\n' "$s set ($count)" "$(sed -n 's/^worst_psnr_db=//p' "$tmp/quality")" \
+    "$(sed -n '1s/.* scale=\([^ ]*\).*/\1/p' "$tmp/quality")"
+done
+"$bench" quality "$detail" >"$tmp/quality"
+printf '%-22s %9s dB %12s\n' "fine detail 4000x3000" "$(sed -n 's/^worst_psnr_db=//p' "$tmp/quality")" \
+  "$(sed -n '1s/.* scale=\([^ ]*\).*/\1/p' "$tmp/quality")"
+for pic in "$detail" "$work/4000x3000/photo000.jpg"; do
+  name=$(basename "$pic" .jpg)
+  "$bench" side-by-side "$pic" "$tmp/sbs.bmp" && "$convert" "$tmp/sbs.bmp" "$work/side-by-side-$name.png"
+done
+echo "PSNR of the generated pixels (before the JPEG encoding) against the exact area average of the full"
+echo "decode; goal >= 40 dB on every bench photo. Side by side (exact | ours | difference x16 on grey):"
+echo "  $work/side-by-side-*.png"
+
+# One camera photo of 108 MP.
+huge=$work/12000x9000
+if [ ! -f "$huge/.done" ]; then
+  rm -rf "$huge"
+  "$bench" make-set "$huge" 12000 9000 1 >/dev/null
+  touch "$huge/.done"
+fi
+line=$("$bench" one "$huge/photo000.jpg" "$runs")
+echo
+printf '%-22s %12s %12s %12s\n' "108 MP photo" "full ms" "shrink ms" "ratio"
+printf '%-22s %12s %12s %12s\n' "one conversion" "$(sed -E 's/.*full_ms=([0-9.]+).*/\1/' <<<"$line")" \
+  "$(sed -E 's/.*shrink_ms=([0-9.]+).*/\1/' <<<"$line")" "$(sed -E 's/.*ratio=([0-9.]+).*/\1/' <<<"$line")x"
+echo "best of $runs runs, in one process, interleaved; goal: shrink-on-load <= 0.25x of the full decode."
+
+# The host's template apply.
+echo
+printf '%-12s %14s %16s %12s\n' "host apply" "lumora ms" "convert ms" "ratio"
+for screen in 1920x1080 2560x1440; do
+  w=${screen%x*} h=${screen#*x}
+  tpl=$work/apply-$screen
+  line=$("$bench" apply "$w" "$h" "$tpl" 5)
+  ours=$(sed -E 's/.*apply_ms=([0-9.]+).*/\1/' <<<"$line")
+  # The peer does the same picture work: the screen's bottom-right part as a BMP, the part under
+  # the window as a JPEG, the mask read.
+  : >"$tmp/apply_peer"
+  for ((r = 0; r < 3; r++)); do
+    /usr/bin/time -f "%e" -o "$tmp/time" "$convert" "$tpl/background.jpg" -gravity SouthEast -crop "${w}x${h}+0+0" +repage \
+      \( +clone -gravity NorthWest -crop 480x360+$((w - 560))+$((h - 420)) +repage -quality 90 -write "$tmp/under.jpg" +delete \) \
+      "BMP3:$tmp/background.bmp" >/dev/null 2>&1
+    "$convert" "$tpl/mask.bmp" info:- >/dev/null 2>&1
+    awk '{ printf "%.1f\n", $1 * 1000 }' "$tmp/time" >>"$tmp/apply_peer"
+  done
+  peer=$(sort -g "$tmp/apply_peer" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+  printf '%-12s %14s %16s %12s\n' "$screen" "$ours" "$peer" "$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2fx", a / b }')"
+done
+echo "medians; lumora in its process (picture read, background composed, background.bmp and bg_swf.jpg"
+echo "written, mask read, window region made), convert with its start. Goal: lumora <= 150 ms at 1920x1080."
+echo "machine load: $(cut -d' ' -f1-3 /proc/loadavg)"

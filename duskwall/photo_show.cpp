@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "base/files.h"
 #include "base/safe_path.h"
 #include "base/xml_text.h"
+#include "imaging/area_resampler.h"
+#include "imaging/image_codec.h"
 
 namespace lumora::host {
 
@@ -70,7 +73,9 @@ void Blend(const Image& a, const Image& b, int alpha, Image& out) {
   }
 }
 
-Image ComposeSlide(const Image& background, const Image& photo, int width, int height) {
+namespace {
+
+Image SlideBackground(const Image& background, int width, int height) {
   Image slide;
   if (!background.Empty() && background.width() == width && background.height() == height) {
     slide = background;
@@ -81,13 +86,74 @@ Image ComposeSlide(const Image& background, const Image& photo, int width, int h
   } else {
     slide = Image::Create(width, height);
   }
-  if (slide.Empty() || photo.Empty()) return slide;
-  Rect fit = FitPhoto(photo.width(), photo.height(), width, height);
-  if (fit.width() <= 0 || fit.height() <= 0) return slide;
-  Image scaled = photo.ResampleArea(fit.width(), fit.height());
-  scaled.ToRgb();
-  slide.Paste(scaled, fit.left, fit.top);
   return slide;
+}
+
+// Decodes straight into the photo's place in the window: the decoder may hand over rows reduced
+// in the DCT domain, which the resampler averages over the parts of the photo they stand for.
+class FitSink : public ImageRowSink {
+ public:
+  FitSink(int boxW, int boxH, FittedPhoto& out) : boxW_(boxW), boxH_(boxH), out_(out) {}
+  int ReducedScale(int width, int height) override {
+    Place(width, height);
+    scale_ = ShrinkOnLoadScale(width, height, out_.fit.width(), out_.fit.height());
+    return scale_;
+  }
+  bool Begin(int width, int height, int channels) override {
+    if (fullW_ == 0) Place(width, height);  // a decoder that cannot reduce: full size
+    if (width != (fullW_ + scale_ - 1) / scale_ || height != (fullH_ + scale_ - 1) / scale_) return false;
+    if (out_.fit.width() <= 0 || out_.fit.height() <= 0) return false;
+    return out_.picture.Reset(out_.fit.width(), out_.fit.height(), channels) &&
+           resampler_.StartReduced(fullW_, fullH_, scale_, &out_.picture);
+  }
+  void Row(int, const uint8_t* pixels) override { resampler_.PushRow(pixels); }
+  bool Done() const { return resampler_.Done(); }
+
+ private:
+  void Place(int width, int height) {
+    fullW_ = width;
+    fullH_ = height;
+    out_.fit = FitPhoto(width, height, boxW_, boxH_);
+  }
+
+  int boxW_, boxH_;
+  FittedPhoto& out_;
+  AreaResampler resampler_;
+  int fullW_ = 0, fullH_ = 0, scale_ = 1;
+};
+
+}  // namespace
+
+Image ComposeSlide(const Image& background, const FittedPhoto& photo, int width, int height) {
+  Image slide = SlideBackground(background, width, height);
+  if (slide.Empty() || photo.picture.Empty()) return slide;
+  Image fitted = photo.picture;
+  fitted.ToRgb();
+  slide.Paste(fitted, photo.fit.left, photo.fit.top);
+  return slide;
+}
+
+Image ComposeSlide(const Image& background, const Image& photo, int width, int height) {
+  FittedPhoto fitted;
+  if (!photo.Empty()) {
+    fitted.fit = FitPhoto(photo.width(), photo.height(), width, height);
+    if (fitted.fit.width() > 0 && fitted.fit.height() > 0)
+      fitted.picture = photo.ResampleArea(fitted.fit.width(), fitted.fit.height());
+  }
+  return ComposeSlide(background, fitted, width, height);
+}
+
+bool LoadFittedPhoto(const std::string& path, int width, int height, uint64_t maxPixels, FittedPhoto& out) {
+  out = FittedPhoto();
+  std::string data;
+  if (!files::ReadAll(path, data)) return false;
+  try {
+    FitSink sink(width, height, out);
+    if (DecodeImageRows(data.data(), data.size(), sink, maxPixels) && sink.Done()) return true;
+  } catch (const std::exception&) {  // a buffer that cannot be had: the photo is skipped
+  }
+  out = FittedPhoto();
+  return false;
 }
 
 }  // namespace lumora::host

@@ -35,4 +35,15 @@ void Blend(const Image& a, const Image& b, int alpha, Image& out);
 // fitted in it. background may be empty (black then).
 Image ComposeSlide(const Image& background, const Image& photo, int width, int height);
 
+// A photo read for a width × height window, already at the size FitPhoto gives it there, and that
+// place. A JPEG larger than that is decoded at the smallest DCT scale that still covers it and
+// averaged down from there, so a camera photo costs a fraction of its full decode.
+struct FittedPhoto {
+  Image picture;
+  Rect fit;
+};
+bool LoadFittedPhoto(const std::string& path, int width, int height, uint64_t maxPixels, FittedPhoto& out);
+// ComposeSlide for a photo read that way.
+Image ComposeSlide(const Image& background, const FittedPhoto& photo, int width, int height);
+
 }  // namespace lumora::host

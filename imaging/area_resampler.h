@@ -22,6 +22,12 @@ class AreaResampler {
   // dst.channels() channels; rows then arrive through PushRow and land in dst, which must stay
   // alive and unchanged in size until the last row. Buffers are kept from one use to the next.
   bool Start(int srcWidth, int srcHeight, Image* dst);
+  // The same resample of a fullWidth × fullHeight picture whose rows arrive already reduced by
+  // scale in each direction (a JPEG decoded at 1/2, 1/4 or 1/8): each arriving pixel stands for a
+  // scale × scale cell of the full picture, the last ones in a row or column for what is left of
+  // it, so the target pixels cover the same parts of the picture as after a full decode. Rows
+  // have (fullWidth + scale − 1) / scale pixels; there are (fullHeight + scale − 1) / scale of them.
+  bool StartReduced(int fullWidth, int fullHeight, int scale, Image* dst);
   // The next source row, top to bottom (srcWidth × channels bytes).
   void PushRow(const uint8_t* row);
   // True once every target row has been written.
@@ -32,8 +38,9 @@ class AreaResampler {
 
   Image* dst_ = nullptr;
   int srcW_ = 0, srcH_ = 0, dstW_ = 0, dstH_ = 0, channels_ = 3;
+  int scale_ = 1, fullW_ = 0, fullH_ = 0;  // the picture the rows stand for
   int nextSrcRow_ = 0;
-  uint64_t total_ = 0;     // srcW × srcH: the weight of one target pixel
+  uint64_t total_ = 0;     // fullW × fullH: the weight of one target pixel
   double inverse_ = 0.0;   // 1 / total_, for a division that is then made exact
   // Per target column: first source column, number of source columns, offset of its weights.
   std::vector<int32_t> colFirst_, colCount_, colWeights_;

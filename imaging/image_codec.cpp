@@ -43,6 +43,12 @@ uint64_t DecoderPixelCap(ImageFormat format) {
   return 0;
 }
 
+int ShrinkOnLoadScale(int width, int height, int minWidth, int minHeight) {
+  for (int scale = 8; scale > 1; scale /= 2)
+    if ((width + scale - 1) / scale >= minWidth && (height + scale - 1) / scale >= minHeight) return scale;
+  return 1;
+}
+
 bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels) {
   const auto* p = static_cast<const uint8_t*>(data);
   const ImageFormat format = DetectImageFormat(data, size);

@@ -30,6 +30,12 @@ class ImageRowSink {
   virtual void Row(int y, const uint8_t* pixels) = 0;
 };
 
+// The divisor (1, 2, 4 or 8) at which a JPEG of width × height is decoded when it is needed at no
+// less than minWidth × minHeight (shrink-on-load): the largest whose result, each side divided and
+// rounded up as the decoder does, still covers that size in both directions. A picture already at
+// or below the size needed takes 1.
+int ShrinkOnLoadScale(int width, int height, int minWidth, int minHeight);
+
 // No cap of the caller's: only what the format's decoder can hold in this process (see
 // DecoderPixelCap).
 inline constexpr uint64_t kDecoderPixelCap = 0;

@@ -21,12 +21,28 @@ PhotoSize PhotoOutputSize(int w, int h) {
 namespace {
 
 // Takes decoded rows: straight into the output when the size stays, through the area
-// resampler when it shrinks.
+// resampler when it shrinks. The output's size always follows from the photo's own size, also
+// when the decoder hands over a reduced one.
 class ShrinkSink : public ImageRowSink {
  public:
-  ShrinkSink(Image& out, AreaResampler& resampler) : out_(out), resampler_(resampler) {}
+  ShrinkSink(Image& out, AreaResampler& resampler, PhotoDecode decode)
+      : out_(out), resampler_(resampler), decode_(decode) {}
+  int ReducedScale(int width, int height) override {
+    fullW_ = width;
+    fullH_ = height;
+    const PhotoSize size = PhotoOutputSize(width, height);
+    scale_ = decode_ == PhotoDecode::ShrinkOnLoad ? ShrinkOnLoadScale(width, height, size.width, size.height) : 1;
+    return scale_;
+  }
   bool Begin(int width, int height, int channels) override {
-    PhotoSize size = PhotoOutputSize(width, height);
+    if (scale_ > 1) {  // reduced by the decoder: the output follows from the photo's own size
+      if (width != (fullW_ + scale_ - 1) / scale_ || height != (fullH_ + scale_ - 1) / scale_) return false;
+      const PhotoSize size = PhotoOutputSize(fullW_, fullH_);
+      shrink_ = true;
+      return out_.Reset(size.width, size.height, channels) &&
+             resampler_.StartReduced(fullW_, fullH_, scale_, &out_);
+    }
+    const PhotoSize size = PhotoOutputSize(width, height);
     if (!out_.Reset(size.width, size.height, channels)) return false;
     shrink_ = size.width != width || size.height != height;
     return !shrink_ || resampler_.Start(width, height, &out_);
@@ -41,6 +57,8 @@ class ShrinkSink : public ImageRowSink {
  private:
   Image& out_;
   AreaResampler& resampler_;
+  PhotoDecode decode_;
+  int fullW_ = 0, fullH_ = 0, scale_ = 1;
   bool shrink_ = false;
 };
 
@@ -51,12 +69,21 @@ std::optional<PhotoSize> PhotoConverter::Encode(const std::string& src, std::str
   // unreadable; the others go on, on whichever thread this runs.
   try {
     if (!files::ReadAll(src, file_)) return std::nullopt;  // reuses the last photo's storage
-    ShrinkSink sink(out_, resampler_);
-    if (!DecodeImageRows(file_.data(), file_.size(), sink)) return std::nullopt;
+    if (!Shrink(file_.data(), file_.size())) return std::nullopt;
     if (!EncodeJpeg(out_, kPhotoJpegQuality, jpeg)) return std::nullopt;
     return PhotoSize{out_.width(), out_.height()};
   } catch (const std::exception&) {
     return std::nullopt;
+  }
+}
+
+const Image* PhotoConverter::Shrink(const void* data, size_t size) {
+  try {
+    ShrinkSink sink(out_, resampler_, decode_);
+    if (!DecodeImageRows(data, size, sink)) return nullptr;
+    return &out_;
+  } catch (const std::exception&) {
+    return nullptr;
   }
 }
 

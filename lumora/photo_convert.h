@@ -23,13 +23,27 @@ struct PhotoSize {
 // 599 × 449. Never less than one pixel.
 PhotoSize PhotoOutputSize(int w, int h);
 
+// How a JPEG larger than its output is decoded. Shrink-on-load lets the decoder reduce it in the DCT
+// domain (1/2, 1/4, 1/8) to the smallest size that still covers the output in both directions, and
+// area-averages that to the output: a fraction of the full decode's work and memory, within a
+// fraction of a grey level of the full decode's average. Full decodes every pixel first: the
+// reference that figure is measured against.
+enum class PhotoDecode { ShrinkOnLoad, Full };
+
 class PhotoConverter {
  public:
+  explicit PhotoConverter(PhotoDecode decode = PhotoDecode::ShrinkOnLoad) : decode_(decode) {}
+
   // Reads src (format from its content) and puts the JPEG's bytes into jpeg; its size, or nothing
   // when the photo cannot be read (an exception included).
   std::optional<PhotoSize> Encode(const std::string& src, std::string& jpeg);
 
+  // The picture Encode writes for a photo's bytes, before the JPEG encoding: PhotoOutputSize of the
+  // photo's own size. Null when it cannot be read; valid until the next call.
+  const Image* Shrink(const void* data, size_t size);
+
  private:
+  PhotoDecode decode_;
   std::string file_;
   Image out_;
   AreaResampler resampler_;

@@ -89,10 +89,7 @@ class PreviewSink : public ImageRowSink {
  public:
   explicit PreviewSink(Image& out) : out_(out) {}
   int ReducedScale(int width, int height) override {
-    int scale = 8;
-    while (scale > 1 && ((width + scale - 1) / scale < kPreviewWidth || (height + scale - 1) / scale < kPreviewHeight))
-      scale /= 2;
-    return scale;
+    return ShrinkOnLoadScale(width, height, kPreviewWidth, kPreviewHeight);
   }
   bool Begin(int width, int height, int channels) override {
     if (!out_.Reset(kPreviewWidth, kPreviewHeight, channels)) return false;

@@ -116,9 +116,10 @@ class CPhotoPlayer : public CPhotoMovie {
     for (size_t tried = 0; tried < m_names.size(); ++tried) {
       size_t i = m_index >= m_names.size() ? 0 : (m_index + 1) % m_names.size();
       m_index = i;
-      if (auto photo = LoadImageFile(JoinPath(m_folder, m_names[i]), kMaxPhotoPixels)) {
+      FittedPhoto photo;
+      if (LoadFittedPhoto(JoinPath(m_folder, m_names[i]), m_width, m_height, kMaxPhotoPixels, photo)) {
         m_slideName = m_names[i];
-        return ComposeSlide(m_background, *photo, m_width, m_height);
+        return ComposeSlide(m_background, photo, m_width, m_height);
       }
     }
     m_slideName.clear();

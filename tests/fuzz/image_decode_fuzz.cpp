@@ -1,6 +1,6 @@
 // The picture decoder takes whatever a user's photo folder or a downloaded template holds.
 // Besides the whole-picture decode, the row path of the generation (decode straight into the area
-// resampler) runs on the same input.
+// resampler, a JPEG reduced in the DCT domain first) runs on the same input.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,15 +16,26 @@ constexpr uint64_t kFuzzMaxPixels = 4'000'000;
 
 class ShrinkSink : public lumora::ImageRowSink {
  public:
+  int ReducedScale(int width, int height) override {
+    fullW_ = width;
+    fullH_ = height;
+    scale_ = lumora::ShrinkOnLoadScale(width, height, Target(width, 7), Target(height, 5));
+    return scale_;
+  }
   bool Begin(int width, int height, int channels) override {
-    int w = width > 7 ? width / 7 : width, h = height > 5 ? height / 5 : height;
-    return out_.Reset(w, h, channels) && resampler_.Start(width, height, &out_);
+    if (fullW_ == 0) fullW_ = width, fullH_ = height;
+    if (width != (fullW_ + scale_ - 1) / scale_ || height != (fullH_ + scale_ - 1) / scale_) return false;
+    return out_.Reset(Target(fullW_, 7), Target(fullH_, 5), channels) &&
+           resampler_.StartReduced(fullW_, fullH_, scale_, &out_);
   }
   void Row(int, const uint8_t* pixels) override { resampler_.PushRow(pixels); }
 
  private:
+  static int Target(int side, int divisor) { return side > divisor ? side / divisor : side; }
+
   lumora::Image out_;
   lumora::AreaResampler resampler_;
+  int fullW_ = 0, fullH_ = 0, scale_ = 1;
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "duskwall/host_settings.h"
 #include "duskwall/photo_show.h"
 #include "duskwall/startup.h"
+#include "imaging/image_codec.h"
+#include "tests/support/large_jpeg.h"
+#include "tests/support/temp_dir.h"
 
 namespace lumora::host {
 namespace {
@@ -124,6 +127,41 @@ TEST(PhotoShow, PhotosAreFittedCentredAndEnlargedAtMostTwice) {
       {0, 50, 400, 300, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(FitPhoto(c.w, c.h, c.boxW, c.boxH), c.want) << c.w << "x" << c.h;
+}
+
+// The player reads a camera photo straight into its place in the window, reduced while it is
+// decoded, and shows what the full decode would: same place, same colours.
+TEST(PhotoShow, APhotoIsReadAtTheSizeItIsShown) {
+  test::TempDir dir;
+  const std::string big = dir.Write("big.jpg", test::LargeJpeg(4003, 3001));
+  FittedPhoto photo;
+  ASSERT_TRUE(LoadFittedPhoto(big, 480, 360, 4096ull * 4096ull, photo));
+  EXPECT_EQ(photo.fit, FitPhoto(4003, 3001, 480, 360));
+  ASSERT_EQ(photo.picture.width(), photo.fit.width());
+  ASSERT_EQ(photo.picture.height(), photo.fit.height());
+  auto full = LoadImageFile(big);
+  ASSERT_TRUE(full);
+  Image want = ComposeSlide(Image(), *full, 480, 360), got = ComposeSlide(Image(), photo, 480, 360);
+  int worst = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 480; ++x) {
+      Rgb a = want.GetPixel(x, y), b = got.GetPixel(x, y);
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  // Only the ringing around the hard edge differs; a shifted edge would differ by some 200.
+  EXPECT_LE(worst, 24) << "the red and blue halves meet where they do in the full decode";
+
+  // A small photo and a picture of another format are read as they are; a broken one is not.
+  Image small = Image::Create(100, 50);
+  small.Fill({10, 200, 30});
+  ASSERT_TRUE(SaveBmp(small, dir / "small.bmp"));
+  ASSERT_TRUE(LoadFittedPhoto(dir / "small.bmp", 480, 360, 4096ull * 4096ull, photo));
+  EXPECT_EQ(photo.fit, (Rect{140, 130, 340, 230}));
+  EXPECT_EQ(photo.picture.GetPixel(0, 0), (Rgb{10, 200, 30}));
+  EXPECT_FALSE(LoadFittedPhoto(dir.Write("cut.jpg", test::LargeJpeg(800, 600).substr(0, 3000)), 480, 360,
+                               4096ull * 4096ull, photo));
+  EXPECT_TRUE(photo.picture.Empty());
+  EXPECT_FALSE(LoadFittedPhoto(big, 480, 360, 1000ull * 1000ull, photo)) << "over the player's pixel cap";
 }
 
 TEST(PhotoShow, SlideKeepsTheBackgroundAroundThePhotoAndBlendsTowardsTheNext) {

@@ -249,6 +249,32 @@ TEST(ImageResample, AreaAveragingWeighsPartialPixels) {
   EXPECT_EQ(got.GetPixel(1, 0), (Rgb{200, 200, 200}));
 }
 
+// Rows reduced by the decoder stand for scale × scale cells, the last ones of a row or column only
+// for what is left of the picture: on a picture made of such uniform cells the reduced resample
+// must give exactly the full one, including sizes that leave partial cells at the edges.
+TEST(ImageResample, ReducedRowsCoverTheSamePartsAsTheFullPicture) {
+  struct Case {
+    int w, h, scale, dw, dh;
+  } cases[] = {{33, 17, 4, 7, 5}, {4801, 9, 8, 600, 1}, {1201, 900, 2, 600, 449}, {10, 10, 2, 5, 5}, {9, 9, 8, 2, 2}};
+  for (const Case& c : cases) {
+    const int rw = (c.w + c.scale - 1) / c.scale, rh = (c.h + c.scale - 1) / c.scale;
+    Image reduced = Pattern(rw, rh, 3, static_cast<uint32_t>(c.w));
+    Image full = Image::Create(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) full.SetPixel(x, y, reduced.GetPixel(x / c.scale, y / c.scale));
+    Image want = full.ResampleArea(c.dw, c.dh);
+    Image got = Image::Create(c.dw, c.dh);
+    AreaResampler r;
+    ASSERT_TRUE(r.StartReduced(c.w, c.h, c.scale, &got));
+    for (int y = 0; y < rh; ++y) r.PushRow(reduced.Row(y));
+    EXPECT_TRUE(r.Done());
+    bool same = true;
+    for (int y = 0; y < c.dh && same; ++y)
+      for (int x = 0; x < c.dw && same; ++x) same = got.GetPixel(x, y) == want.GetPixel(x, y);
+    EXPECT_TRUE(same) << c.w << "x" << c.h << " at 1/" << c.scale;
+  }
+}
+
 TEST(ImageResample, NearestTakesThePixelUnderTheCentre) {
   Image src = Image::Create(4, 2);
   for (int x = 0; x < 4; ++x) src.SetPixel(x, 1, {static_cast<uint8_t>(x * 10), 0, 0});

@@ -1,0 +1,164 @@
+// Shrink-on-load in the photo conversion: the DCT scale chosen, output sizes that never change with
+// it, and how close its pixels stay to the exact average of the full decode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "imaging/image_codec.h"
+#include "lumora/photo_convert.h"
+
+namespace lumora {
+namespace {
+
+TEST(ShrinkOnLoad, ScaleLeavesAtLeastTheOutputSize) {
+  struct Case {
+    int w, h, scale;
+  } cases[] = {
+      {600, 450, 1},    // already the output size
+      {320, 200, 1},    // smaller
+      {1201, 900, 2},   // 601 × 450 covers 600 × 449; a quarter would not
+      {1199, 900, 2},   // 1199 × 900 → 600 × 450, which half (rounded up) just covers
+      {4000, 3000, 4},  // 1000 × 750; an eighth (500 × 375) is too small
+      {12000, 9000, 8},
+      {10000, 300, 8},  // a strip: 1250 × 38 covers 600 × 18
+      {300, 10000, 8},
+      {1600, 1200, 2},
+      {4001, 3001, 4},
+  };
+  for (const Case& c : cases) {
+    PhotoSize out = PhotoOutputSize(c.w, c.h);
+    int scale = ShrinkOnLoadScale(c.w, c.h, out.width, out.height);
+    EXPECT_EQ(scale, c.scale) << c.w << "x" << c.h;
+    // Whatever is chosen, the reduced picture covers the output in both directions.
+    EXPECT_GE((c.w + scale - 1) / scale, out.width) << c.w << "x" << c.h;
+    EXPECT_GE((c.h + scale - 1) / scale, out.height) << c.w << "x" << c.h;
+  }
+}
+
+struct JpegOptions {
+  int w = 0, h = 0;
+  enum Kind { Rgb420, Rgb444, Progressive, Grey, Cmyk } kind = Rgb420;
+};
+
+// Photo-like content: smooth gradients with edges, the structure of a scene.
+uint8_t Smooth(int x, int y, int c) {
+  double v = 128 + 60 * std::sin(x * 0.011 + c) * std::cos(y * 0.017) + 40 * std::sin((x + 2 * y) * 0.003);
+  if ((x / 97 + y / 131) % 3 == 0) v += 35;  // hard-edged shapes
+  return static_cast<uint8_t>(std::lround(std::fmin(255, std::fmax(0, v))));
+}
+
+// Fine detail: strokes of text above, a fence of thin bars below.
+uint8_t Detail(int x, int y, int c) {
+  if (y < 600) {
+    int line = y % 20, cell = x / 7;
+    bool ink = line < 12 && ((cell * 2654435761u >> (line % 13)) & 1) && x % 7 < 5 && (cell % 6 != 5);
+    return ink ? 25 : static_cast<uint8_t>(230 - c * 8);
+  }
+  int phase = (x + y / 9) % 5;
+  return phase < 2 ? static_cast<uint8_t>(205 - c * 15) : static_cast<uint8_t>(40 + c * 30);
+}
+
+std::string MakeJpeg(const JpegOptions& o, const std::function<uint8_t(int, int, int)>& pixel) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(o.w);
+  c.image_height = static_cast<JDIMENSION>(o.h);
+  const int channels = o.kind == JpegOptions::Grey ? 1 : o.kind == JpegOptions::Cmyk ? 4 : 3;
+  c.input_components = channels;
+  c.in_color_space = channels == 1 ? JCS_GRAYSCALE : channels == 4 ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 92, TRUE);
+  if (o.kind == JpegOptions::Rgb444) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+  if (o.kind == JpegOptions::Progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(o.w) * channels);
+  while (c.next_scanline < c.image_height) {
+    const int y = static_cast<int>(c.next_scanline);
+    for (int x = 0; x < o.w; ++x)
+      for (int k = 0; k < channels; ++k) row[static_cast<size_t>(x) * channels + k] = pixel(x, y, k % 3);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string out(reinterpret_cast<char*>(buf), size);
+  free(buf);
+  return out;
+}
+
+double Psnr(const Image& a, const Image& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (size_t i = 0; i < a.Stride(); ++i) {
+      double d = double(a.Row(y)[i]) - double(b.Row(y)[i]);
+      sum += d * d;
+    }
+  double mse = sum / (double(a.Stride()) * a.height());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(ShrinkOnLoad, SameOutputAsTheFullDecodeForEveryKindOfJpeg) {
+  const JpegOptions cases[] = {
+      {600, 450, JpegOptions::Rgb420},  {599, 300, JpegOptions::Rgb420},  {1201, 900, JpegOptions::Rgb420},
+      {1600, 1200, JpegOptions::Rgb444}, {1600, 1200, JpegOptions::Progressive}, {1500, 1000, JpegOptions::Grey},
+      {1300, 975, JpegOptions::Cmyk},   {10000, 300, JpegOptions::Rgb420}, {300, 4801, JpegOptions::Rgb420},
+      {4001, 3001, JpegOptions::Rgb420},
+  };
+  PhotoConverter full(PhotoDecode::Full), shrink;
+  for (const JpegOptions& o : cases) {
+    SCOPED_TRACE(testing::Message() << o.w << "x" << o.h << " kind " << o.kind);
+    const std::string jpeg = MakeJpeg(o, Smooth);
+    const Image* exact = full.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(exact);
+    const Image reference = *exact;
+    const Image* ours = shrink.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(ours);
+    const PhotoSize size = PhotoOutputSize(o.w, o.h);
+    EXPECT_EQ(reference.width(), size.width);
+    EXPECT_EQ(reference.height(), size.height);
+    EXPECT_EQ(ours->width(), size.width);
+    EXPECT_EQ(ours->height(), size.height);
+    EXPECT_EQ(ours->channels(), reference.channels());
+    if (ours->width() == reference.width() && ours->height() == reference.height())
+      EXPECT_GE(Psnr(reference, *ours), 40.0);
+  }
+}
+
+// Photos stay within 40 dB of the exact average. Detail finer than the output's pixels (text,
+// a fence) differs more, because the reduced transform filters it differently from a box; it
+// looks the same, and a fault such as a shifted or misaligned picture would fall far lower.
+TEST(ShrinkOnLoad, PsnrAgainstTheExactAverage) {
+  PhotoConverter full(PhotoDecode::Full), shrink;
+  struct Case {
+    JpegOptions o;
+    uint8_t (*pixel)(int, int, int);
+    double minDb;
+  } cases[] = {
+      {{2400, 1800, JpegOptions::Rgb420}, Smooth, 40},
+      {{2000, 1125, JpegOptions::Progressive}, Smooth, 40},
+      {{2400, 1800, JpegOptions::Rgb420}, Detail, 24},
+  };
+  for (const Case& c : cases) {
+    const std::string jpeg = MakeJpeg(c.o, c.pixel);
+    const Image* exact = full.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(exact);
+    const Image reference = *exact;
+    const Image* ours = shrink.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(ours);
+    EXPECT_GE(Psnr(reference, *ours), c.minDb) << c.o.w << "x" << c.o.h << (c.pixel == Detail ? " fine detail" : " photo");
+  }
+}
+
+}  // namespace
+}  // namespace lumora
