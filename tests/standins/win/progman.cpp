@@ -5,7 +5,8 @@
 //                                   top-level "WorkerW" between the two;
 //   progman.exe --layout layered    the view is a layered child of "Progman"; asked with 0x052C it
 //                                   adds its wallpaper layer, a "WorkerW" child of "Progman" below it.
-//   --late MS                       the view is added MS milliseconds after start.
+//   --late MS                       the view is added MS milliseconds after start (or when
+//                                   "Progman" is sent WM_APP + 1).
 // Once its windows exist it broadcasts "TaskbarCreated", as the shell does at every start, so a
 // test can end it (WM_CLOSE to "Progman") and start it again as the shell restarts.
 // It also stands in for the taskbar ("Shell_TrayWnd"), where the system's tray-icon calls arrive as
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "base/protocol.h"
+#include "base/win/shell_windows.h"
 
 namespace {
 
 constexpr UINT_PTR kAddViewTimer = 1;
 constexpr UINT kAskForLayer = 0x052C;
+constexpr UINT kAddViewNow = WM_APP + 1;  // a test's "the view, now" instead of waiting for --late
 constexpr wchar_t kWorkerClass[] = L"WorkerW";
 
 enum class Layout { Classic, Raised, Layered };
@@ -93,9 +96,10 @@ LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK ShellProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TIMER:
-      if (wParam == kAddViewTimer) {
+    case kAddViewNow:
+      if (msg == kAddViewNow || wParam == kAddViewTimer) {
         KillTimer(hwnd, kAddViewTimer);
-        AddView(hwnd);
+        if (!lumora::win::ReadShellDesktop().view) AddView(hwnd);
       }
       return 0;
     case kAskForLayer:

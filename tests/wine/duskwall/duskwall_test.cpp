@@ -456,10 +456,26 @@ TEST_F(DuskwallTest, PendingUpdatesAreFinishedBeforeTheUpdatersStart) {
   EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Tabulon.exe.args")); }));
 }
 
-TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithThePlaceholder) {
-  StartShell("--late 2500");
-  StartHost();
-  EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
+// While the shell's view is missing the host waits on a timer: its frame is there (top-level), its
+// tray icon too, and a second start reloads it; the placeholder is started once. Once the view
+// appears the frame is attached to it.
+TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithoutStoppingTheHost) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell("--late 600000");
+  host = Process::Start(JoinPath(install, "Duskwall.exe"));
+  ASSERT_TRUE(WaitFor([&] { return (hostWnd = win::FindHostWindow()) != nullptr; }, seconds(60)));
+  EXPECT_TRUE(IsTopLevel(hostWnd));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+  const std::string movie = "put Movie=" + JoinPath(wallpaper, "main.swf");
+  ASSERT_TRUE(WaitFor([&] { return LogCount(movie) == 1; }));
+  second = Process::Start(JoinPath(install, "Duskwall.exe"));
+  ASSERT_TRUE(second.Wait(seconds(30)));
+  EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 2; })) << "reloaded while waiting";
+  EXPECT_EQ(ShellView(), nullptr);
+
+  SendMessageW(win::FindShellWindow(), WM_APP + 1, 0, 0);  // the view appears
+  EXPECT_TRUE(WaitFor([&] { return GetAncestor(hostWnd, GA_PARENT) == ShellView(); }, seconds(10)));
   ASSERT_TRUE(WaitFor([&] { return Starts("Menu\\Hollowframe.exe") >= 1; }));
   EXPECT_EQ(Starts("Menu\\Hollowframe.exe"), 1) << "one placeholder for the whole wait";
 }
