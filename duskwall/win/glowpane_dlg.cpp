@@ -326,11 +326,13 @@ void CGlowpaneDlg::AttachTo(HWND parent, AttachTarget target, HWND view) {
 
 void CGlowpaneDlg::Detach() {
   if (m_parent) {
-    LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-    SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~WS_CHILD) | WS_POPUP);
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-    SetParent(m_hWnd, nullptr);
-    m_parent = nullptr;
+    // An attached frame is made again as a top-level window rather than moved out of the shell's
+    // window: a fresh window has none of the child's state (some systems draw a window moved out
+    // this way not at all).
+    m_remaking = true;
+    DestroyWindow(m_hWnd);
+    m_remaking = false;
+    return;
   }
   PlaceWindow(DesktopInsertAfter());
 }
@@ -371,7 +373,7 @@ void CGlowpaneDlg::PlaceWindow(HWND insertAfter) {
 }
 
 void CGlowpaneDlg::OnFrameLost() {
-  m_shellGone = true;
+  if (!m_remaking) m_shellGone = true;
   StopTimer();
   m_flash.reset();
   m_parent = nullptr;
@@ -685,7 +687,7 @@ void CGlowpaneDlg::RestoreWallpaper() {
 void CGlowpaneDlg::OnDestroy() {
   win::RemoveIdentity(m_hWnd, protocol::kPropHost);
   if (m_closing) return;
-  // Destroyed by anyone but the host (the shell's window went, taking its children): the host
+  // Destroyed by anyone but the host, or by the host to make it again top-level (the shell's window went, taking its children): the host
   // carries on and makes the frame again; nothing is restored. The old window is let go of now,
   // as the rest of its destruction may come after the new frame exists.
   SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);

@@ -113,6 +113,7 @@ class CGlowpaneDlg : public win::CDialog {
   bool m_started = false;   // the one-time start-up is done
   bool m_exit = false;      // the run ends
   bool m_closing = false;   // the frame is being destroyed by the host itself
+  bool m_remaking = false;  // the attached frame is destroyed to be made again top-level
   bool m_attaching = false;
   bool m_placeholderStarted = false;
   bool m_layerAsked = false;

@@ -784,8 +784,21 @@ TEST_F(DuskwallTest, ShellRestartsAreOutlivedAndARestartingShellIsNotFought) {
   ASSERT_NE(player, nullptr);
   const std::string first = WindowText(player);
   EXPECT_TRUE(WaitFor([&] { return WindowText(player) != first; }, seconds(20))) << first;
+  // In front of the shell's desktop window, in the system's order.
+  bool behind = false;
+  for (HWND w = GetWindow(hostWnd, GW_HWNDNEXT); w && !behind; w = GetWindow(w, GW_HWNDNEXT))
+    behind = w == GetAncestor(ShellView(), GA_ROOT);
+  EXPECT_TRUE(behind);
   EXPECT_TRUE(IsTopLevel(hostWnd));
   EXPECT_TRUE(host.running());
+  // It draws: Wine stacks the stand-in's desktop windows, made after the frame, in front of it
+  // whatever the order says, so they are hidden for the look.
+  ShowWindow(GetAncestor(ShellView(), GA_ROOT), SW_HIDE);
+  ShowWindow(win::FindShellWindow(), SW_HIDE);
+  RECT r = HostScreenRect();
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kRed) || Near(ScreenPixel(cx, cy), kGreen); }));
+  SaveScreenshot("duskwall-restarting-shell-top-level");
   ExitByQuit();
   EXPECT_EQ(SystemWallpaper(), userWallpaper);
 }
