@@ -68,12 +68,9 @@ void AskIdentified(Closer& closer, bool hiddenWidgetsToo) {
   for (HWND hwnd : hiddenWidgetsToo ? FindTopLevel(protocol::kPropMiniBrowser)
                                     : FindVisibleTopLevel(protocol::kPropMiniBrowser))
     closer.Quit(hwnd);
-  // The host and the clips live under the shell window; without one they stay top-level.
+  // The host and the clips live in the shell's desktop, wherever it keeps its view, or top-level.
   for (const wchar_t* prop : {protocol::kPropHost, protocol::kPropClip}) {
-    std::vector<HWND> found = FindShellDescendants(prop);
-    std::vector<HWND> top = FindTopLevel(prop);
-    found.insert(found.end(), top.begin(), top.end());
-    for (HWND hwnd : found) {
+    for (HWND hwnd : FindSuiteWindows(prop)) {
       if (prop == protocol::kPropHost) closer.result.hostWasRunning = true;
       closer.Quit(hwnd);
     }

@@ -19,8 +19,7 @@ struct ClosedPrograms {
 };
 
 // Posts WM_QUIT to the main program's and every mini browser's visible top-level window, then to
-// the desktop host and every web clip, under the shell window and (when there is no shell window,
-// as on a bare session) among the top-level windows. Waits for nothing.
+// the desktop host and every web clip, wherever they are (FindSuiteWindows). Waits for nothing.
 ClosedPrograms CloseSuitePrograms();
 
 // Waits until every process has ended, at most timeoutMs, checking stop between slices. True

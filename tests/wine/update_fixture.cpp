@@ -104,9 +104,7 @@ DWORD SuiteFolder::StartProgram(const std::string& rel, const std::string& args)
                         : name == "pocketlens.exe" ? protocol::kPropMiniBrowser
                                                    : protocol::kPropMain;
   WaitFor([&] {
-    std::vector<HWND> all = win::FindTopLevel(prop);
-    std::vector<HWND> under = win::FindShellDescendants(prop);
-    all.insert(all.end(), under.begin(), under.end());
+    std::vector<HWND> all = win::FindSuiteWindows(prop);
     for (HWND hwnd : all) {
       DWORD owner = 0;
       GetWindowThreadProcessId(hwnd, &owner);
@@ -138,9 +136,7 @@ std::string SuiteFolder::ServerRequests() const {
 
 void SuiteFolder::EndSuite() {
   for (const wchar_t* prop : {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
-    std::vector<HWND> all = win::FindTopLevel(prop);
-    std::vector<HWND> under = win::FindShellDescendants(prop);
-    all.insert(all.end(), under.begin(), under.end());
+    std::vector<HWND> all = win::FindSuiteWindows(prop);
     for (HWND hwnd : all) {
       DWORD pid = 0;
       GetWindowThreadProcessId(hwnd, &pid);

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "base/protocol.h"
+#include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 
 namespace {
@@ -113,8 +114,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   RegisterClassW(&wc);
   HWND parent = nullptr;
   if (underShell) {
-    if (HWND shell = FindWindowW(lumora::protocol::kShellClass, lumora::protocol::kShellTitle))
-      parent = FindWindowExW(shell, nullptr, lumora::protocol::kShellViewClass, nullptr);
+    parent = lumora::win::ReadShellDesktop().view;
   }
   DWORD style = parent ? WS_CHILD : WS_OVERLAPPEDWINDOW;
   HWND hwnd = CreateWindowExW(0, wc.lpszClassName, name.c_str(), style, 10, 10, 200, 100, parent, nullptr, instance, nullptr);

@@ -3,6 +3,7 @@
 // under the Flash class. The host is driven by the suite's messages and its tray commands.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wtsapi32.h>
 
 #include <atomic>
 #include <thread>
@@ -87,39 +88,17 @@ class FakeWidget {
   std::thread thread_;
 };
 
-// A "WorkerW" top-level window with a shell view inside, where newer shells keep the view.
-class FakeWorkerView {
- public:
-  FakeWorkerView() {
-    thread_ = std::thread([this] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.lpszClassName = L"WorkerW";
-      RegisterClassW(&wc);
-      wc.lpszClassName = protocol::kShellViewClass;
-      RegisterClassW(&wc);
-      HWND worker = CreateWindowExW(WS_EX_TOOLWINDOW, L"WorkerW", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024,
-                                    nullptr, nullptr, nullptr, nullptr);
-      threadId_ = GetCurrentThreadId();
-      view_ = CreateWindowExW(0, protocol::kShellViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1280, 1024, worker,
-                              nullptr, nullptr, nullptr);
-      MSG msg;
-      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-      DestroyWindow(worker);
-    });
-    WaitFor([&] { return view_ != nullptr; });
+// The host's hidden top-level window (the tray's and the menu layer's owner) of the process.
+HWND OwnerWindowOf(DWORD pid) {
+  for (HWND w = FindWindowW(L"LumoraGlowpaneOwner", nullptr); w; w = FindWindowExW(nullptr, w, L"LumoraGlowpaneOwner", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == pid) return w;
   }
-  ~FakeWorkerView() {
-    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  HWND view() const { return view_; }
+  return nullptr;
+}
 
- private:
-  std::atomic<HWND> view_{nullptr};
-  std::atomic<DWORD> threadId_{0};
-  std::thread thread_;
-};
+bool IsTopLevel(HWND hwnd) { return GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow(); }
 
 // A window over the whole screen, in front, on a thread of its own (a full-screen program).
 class FullScreenWindow {
@@ -225,10 +204,7 @@ class DuskwallTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([] { return win::FindShellWindow() != nullptr; }));
   }
 
-  static HWND ShellView() {
-    HWND s = win::FindShellWindow();
-    return s ? FindWindowExW(s, nullptr, protocol::kShellViewClass, nullptr) : nullptr;
-  }
+  static HWND ShellView() { return win::ReadShellDesktop().view; }
 
   static std::string TrayState() {
     HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
@@ -242,6 +218,7 @@ class DuskwallTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] {
       auto topLevel = win::FindVisibleTopLevel(protocol::kPropHost);
       hostWnd = shell.running() ? win::FindHostWindow() : (topLevel.empty() ? nullptr : topLevel.front());
+      if (shell.running() && hostWnd && IsTopLevel(hostWnd)) hostWnd = nullptr;  // not attached yet
       return hostWnd != nullptr;
     }, seconds(60)));
     if (shell.running()) {
@@ -284,6 +261,12 @@ class DuskwallTest : public ::testing::Test {
     std::wstring w = W(request);
     COPYDATASTRUCT cds{197, static_cast<DWORD>(w.size() * sizeof(wchar_t)), &w[0]};
     SendMessageW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  }
+
+  // How many times the recorder in place of the program was started.
+  int Starts(const std::string& program) {
+    std::string text = Read(JoinPath(install, program + ".args"));
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
 
   RECT HostScreenRect() {
@@ -446,7 +429,7 @@ TEST_F(DuskwallTest, TrayCommandsFlipTheirKeysAndTheMovieFollowsVisibility) {
   HWND menu = nullptr;
   EXPECT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
   SaveScreenshot("duskwall-tray-menu");
-  PostMessageW(hostWnd, WM_CANCELMODE, 0, 0);
+  PostMessageW(OwnerWindowOf(host.id()), WM_CANCELMODE, 0, 0);  // the menu's owner
 
   Click(hostWnd, kCmdExit);
   DWORD code = 99;
@@ -635,29 +618,28 @@ TEST_F(DuskwallTest, PendingUpdatesAreFinishedBeforeTheUpdatersStart) {
   EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Tabulon.exe.args")); }));
 }
 
-TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithThePlaceholder) {
-  StartShell("--late 2500");
-  StartHost();
-  EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
-  EXPECT_TRUE(files::IsFile(JoinPath(install, "Menu\\Hollowframe.exe.args")));
-}
-
-// A shell that never shows its view under "Progman" does not stop the start-up: after the bounded
-// wait (30 placeholder starts, 900 ms apart) the view is found under "WorkerW".
-TEST_F(DuskwallTest, ShellViewUnderWorkerWIsFoundAfterTheBoundedWait) {
-  FakeWorkerView worker;
+// While the shell's view is missing the host waits on a timer: its frame is there (top-level), its
+// tray icon too, and a second start reloads it; the placeholder is started once. Once the view
+// appears the frame is attached to it.
+TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithoutStoppingTheHost) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
   StartShell("--late 600000");
   host = Process::Start(JoinPath(install, "Duskwall.exe"));
-  ASSERT_TRUE(WaitFor([&] {
-    HWND h = FindWindowExW(worker.view(), nullptr, nullptr, nullptr);
-    return h && win::HasIdentity(h, protocol::kPropHost);
-  }, seconds(90)));
-  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30)));
-  auto starts = [&] {
-    std::string text = Read(JoinPath(install, "Menu\\Hollowframe.exe.args"));
-    return std::count(text.begin(), text.end(), '\n');
-  };
-  EXPECT_TRUE(WaitFor([&] { return starts() == 30; })) << starts();
+  ASSERT_TRUE(WaitFor([&] { return (hostWnd = win::FindHostWindow()) != nullptr; }, seconds(60)));
+  EXPECT_TRUE(IsTopLevel(hostWnd));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+  const std::string movie = "put Movie=" + JoinPath(wallpaper, "main.swf");
+  ASSERT_TRUE(WaitFor([&] { return LogCount(movie) == 1; }));
+  second = Process::Start(JoinPath(install, "Duskwall.exe"));
+  ASSERT_TRUE(second.Wait(seconds(30)));
+  EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 2; })) << "reloaded while waiting";
+  EXPECT_EQ(ShellView(), nullptr);
+
+  SendMessageW(win::FindShellWindow(), WM_APP + 1, 0, 0);  // the view appears
+  EXPECT_TRUE(WaitFor([&] { return GetAncestor(hostWnd, GA_PARENT) == ShellView(); }, seconds(10)));
+  ASSERT_TRUE(WaitFor([&] { return Starts("Menu\\Hollowframe.exe") >= 1; }));
+  EXPECT_EQ(Starts("Menu\\Hollowframe.exe"), 1) << "one placeholder for the whole wait";
 }
 
 // Without Flash the host plays the photos itself: a photo inside the window over the background,
@@ -721,7 +703,8 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
       if (layer) GetWindowThreadProcessId(layer, &pid);
       return layer && pid == host.id();
     }));
-    EXPECT_EQ(GetWindow(layer, GW_OWNER), hostWnd);
+    // Owned by the host's top-level window, which outlives the shell: not by the frame in it.
+    EXPECT_EQ(GetWindow(layer, GW_OWNER), OwnerWindowOf(host.id()));
     EXPECT_TRUE(IsWindowVisible(layer));
     RECT r{};
     GetWindowRect(layer, &r);
@@ -906,6 +889,177 @@ TEST_F(DuskwallTest, Utf8CodePageDropsReachTheMenuLibrary) {
   EXPECT_NE(text.find("DragFileInRect C:\\桌面\\a.txt 120 120\n"), std::string::npos) << text;
   EXPECT_NE(text.find("DragFileInRect " + wide + " 121 121\n"), std::string::npos) << text;
   EXPECT_EQ(FindMessageBox(host.id()).hwnd, nullptr);
+}
+
+// Each layout of the shell, with the default and with each "Attach" value where it differs: the
+// frame goes where the layout and the setting say, at once (the placeholder is started at most
+// once), and the rest of the suite finds it there: a second start reloads it, a menu shortcut
+// reaches it, and the suite closer ends it and the user's wallpaper comes back.
+TEST_F(DuskwallTest, EveryShellLayoutAttachesAndTheSuiteReachesTheHost) {
+  enum Where { View, ShellBelowView, Layer, TopLevel };
+  struct Case {
+    const char* layout;
+    const char* attach;  // null: no key
+    Where where;
+  } cases[] = {
+      {"classic", nullptr, View}, {"raised", nullptr, View},        {"layered", nullptr, ShellBelowView},
+      {"layered", "view", View},  {"raised", " Layer ", Layer},     {"classic", "bottom", TopLevel},
+  };
+  RegisterFlash(true);
+  ASSERT_TRUE(files::CopyTree(ProgramsFolder() + "Shortcut.exe", JoinPath(install, "Shortcut.exe")));
+  const std::string conf = "<m id=\"-3\"/>";
+  dir.Write("Lumora 安装\\Shortcut\\12.conf", conf);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  const std::string movie = "put Movie=" + JoinPath(wallpaper, "main.swf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " Attach=" + (c.attach ? c.attach : "(none)"));
+    files::DeleteTree(flashLog);
+    files::DeleteTree(JoinPath(install, "Menu\\Hollowframe.exe.args"));
+    if (c.attach) profile::WriteString(settings, "Glowpane", "Attach", c.attach);
+    else profile::WriteString(settings, "Glowpane", "Attach", "auto");
+    StartShell(std::string("--layout ") + c.layout);
+    ASSERT_TRUE(WaitFor([] { return ShellView() != nullptr; }));
+    host = Process::Start(JoinPath(install, "Duskwall.exe"));
+    ASSERT_TRUE(WaitFor([&] { return (hostWnd = win::FindHostWindow()) != nullptr; }, seconds(60)));
+    const win::ShellDesktop desk = win::ReadShellDesktop();
+    auto placed = [&] {
+      HWND parent = GetAncestor(hostWnd, GA_PARENT);
+      switch (c.where) {
+        case View: return parent == desk.view;
+        case ShellBelowView:
+          return parent == desk.shell && (GetWindowLongPtrW(hostWnd, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+                 GetWindow(desk.view, GW_HWNDNEXT) == hostWnd;
+        case Layer: return parent == win::ReadShellDesktop().layer && parent != nullptr;
+        case TopLevel: return IsTopLevel(hostWnd);
+      }
+      return false;
+    };
+    // No long wait on any layout: placed within 3 s of the frame's first appearance.
+    EXPECT_TRUE(WaitFor(placed, seconds(3)));
+    ASSERT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+    EXPECT_LE(Starts("Menu\\Hollowframe.exe"), 1);
+    // On the primary monitor, 10 from the right and 40 from the bottom, whatever the parent.
+    RECT r = HostScreenRect();
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(r.right, cx - 10);
+    EXPECT_EQ(r.bottom, cy - 40);
+    ASSERT_TRUE(WaitFor([&] { return LogHas(movie); }));
+
+    second = Process::Start(JoinPath(install, "Duskwall.exe"));
+    ASSERT_TRUE(second.Wait(seconds(30)));
+    EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 2; })) << "reloaded";
+    EXPECT_EQ(win::FindHostWindow(), hostWnd);
+
+    Process launcher = Process::Start(JoinPath(install, "Shortcut.exe"), "12");
+    ASSERT_TRUE(launcher.Wait(seconds(30)));
+    EXPECT_TRUE(WaitFor([&] { return LogHas("call CallFunction " + host::ShortcutFileRequest(conf)); }))
+        << "the menu shortcut reached the running host";
+
+    Process closer = Process::Start(ProgramsFolder() + "..\\helpers\\CloseSuite.exe");
+    DWORD code = 99;
+    ASSERT_TRUE(closer.Wait(seconds(60), &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(host.Wait(seconds(30)));
+    EXPECT_EQ(SystemWallpaper(), userWallpaper);
+    EXPECT_EQ(Key("Wallpaper"), "null");
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+  }
+}
+
+// The shell ends and starts again: the host lives on, its frame is back in the new desktop within
+// a few seconds, its tray icon on the new taskbar, the wallpaper still the template's. Restarted
+// again at once, twice, the host keeps its frame top-level and the photos keep playing.
+TEST_F(DuskwallTest, ShellRestartsAreOutlivedAndARestartingShellIsNotFought) {
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell("--layout raised");
+  StartHost();
+  const std::string background = JoinPath(wallpaper, "background.bmp");
+  auto restartShell = [&] {
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+    EXPECT_TRUE(host.running()) << "the host outlives the shell";
+    StartShell("--layout raised");
+    ASSERT_TRUE(WaitFor([] { return ShellView() != nullptr; }));
+  };
+
+  restartShell();
+  EXPECT_TRUE(WaitFor([&] {
+    hostWnd = win::FindHostWindow();
+    return hostWnd && GetAncestor(hostWnd, GA_PARENT) == ShellView();
+  }, seconds(5)));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(5))) << TrayState();
+  EXPECT_TRUE(NormalisedForCompare(SystemWallpaper()) == NormalisedForCompare(background)) << SystemWallpaper();
+  EXPECT_EQ(Key("Wallpaper"), userWallpaper) << "the mark is kept";
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }));
+
+  restartShell();
+  restartShell();
+  EXPECT_TRUE(WaitFor([&] {
+    hostWnd = win::FindHostWindow();
+    return hostWnd && IsTopLevel(hostWnd) && IsWindowVisible(hostWnd);
+  }, seconds(10)));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(10))) << TrayState();
+  // Still top-level a moment later (the next attempts hold it there), and playing: the player's
+  // window text is the photo it shows, and it changes.
+  HWND player = GetDlgItem(hostWnd, 1001);
+  ASSERT_NE(player, nullptr);
+  const std::string first = WindowText(player);
+  EXPECT_TRUE(WaitFor([&] { return WindowText(player) != first; }, seconds(20))) << first;
+  // In front of the shell's desktop window, in the system's order.
+  bool behind = false;
+  for (HWND w = GetWindow(hostWnd, GW_HWNDNEXT); w && !behind; w = GetWindow(w, GW_HWNDNEXT))
+    behind = w == GetAncestor(ShellView(), GA_ROOT);
+  EXPECT_TRUE(behind);
+  EXPECT_TRUE(IsTopLevel(hostWnd));
+  EXPECT_TRUE(host.running());
+  // It draws: Wine stacks the stand-in's desktop windows, made after the frame, in front of it
+  // whatever the order says, so they are hidden for the look.
+  ShowWindow(GetAncestor(ShellView(), GA_ROOT), SW_HIDE);
+  ShowWindow(win::FindShellWindow(), SW_HIDE);
+  RECT r = HostScreenRect();
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kRed) || Near(ScreenPixel(cx, cy), kGreen); }));
+  SaveScreenshot("duskwall-restarting-shell-top-level");
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), userWallpaper);
+}
+
+// A display change, a burst of them as the system sends them, applies the template again once:
+// the movie is loaded again and the frame keeps its place. So does a wake-up, or an unlock.
+TEST_F(DuskwallTest, ABroadcastDisplayChangeAppliesTheTemplateAgain) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell();
+  StartHost();
+  const std::string movie = "put Movie=" + JoinPath(wallpaper, "main.swf");
+  ASSERT_TRUE(WaitFor([&] { return LogCount(movie) == 1; }));
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  for (int i = 0; i < 3; ++i) SendNotifyMessageW(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy));
+  EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 2; }, seconds(10)));
+  // Later messages are new bursts, each one more load: another display change, a wake-up, an
+  // unlock (the last one comes to the registered window only).
+  HWND owner = OwnerWindowOf(host.id());
+  ASSERT_NE(owner, nullptr);
+  struct Event {
+    HWND to;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+  } events[] = {{HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy)},
+                {HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0},
+                {owner, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1}};
+  size_t loads = 2;
+  for (const Event& e : events) {
+    SendNotifyMessageW(e.to, e.msg, e.wParam, e.lParam);
+    ++loads;
+    EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == loads; }, seconds(10))) << e.msg;
+  }
+  EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
+  RECT r = HostScreenRect();
+  EXPECT_EQ(r.right, cx - 10);
+  EXPECT_EQ(r.bottom, cy - 40);
+  ExitByQuit();
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   RegCloseKey(suite);
   // The stand-in logs its start before its window carries the identity: wait for the window.
   ASSERT_TRUE(WaitFor([] {
-    return !(win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty());
+    return win::FindHostWindow() != nullptr;
   }));
 
   // A wallpaper and a screensaver of the user's own, outside the folder, are not the uninstall's.
@@ -308,7 +308,7 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
   EXPECT_NE(Read(log).find("Duskwall.exe quit"), std::string::npos) << Read(log);
   EXPECT_TRUE(WaitFor([] {
-    return win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty();
+    return win::FindHostWindow() == nullptr;
   }));
   for (const char* f : kInstalled) EXPECT_FALSE(files::Exists(In(f))) << f;
   for (const char* f : {"Wallpaper", "Template", "Share", "Menu", "Wallpaper.ini", "Glowpane.ini"})

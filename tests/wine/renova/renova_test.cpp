@@ -34,9 +34,7 @@ int Count(const std::string& text, const std::string& what) {
 
 // When the process of the one window carrying the identity was created (0 when none is found).
 ULONGLONG StartTimeOf(const wchar_t* identity) {
-  std::vector<HWND> found = win::FindTopLevel(identity);
-  std::vector<HWND> under = win::FindShellDescendants(identity);
-  found.insert(found.end(), under.begin(), under.end());
+  std::vector<HWND> found = win::FindSuiteWindows(identity);
   if (found.size() != 1) return 0;
   DWORD pid = 0;
   GetWindowThreadProcessId(found.front(), &pid);
