@@ -9,8 +9,9 @@ namespace lumora {
 std::string ToAnsi(const std::string& utf8);
 // ANSI bytes → UTF-8.
 std::string FromAnsi(const std::string& ansi);
-// GBK (code page 936) bytes → UTF-8, whatever the system's code page: for outside text that
-// declares itself GBK or GB2312.
+// GBK (code page 936) bytes → UTF-8 whatever the system's code page is: for text whose bytes were
+// fixed when it was written elsewhere (a file packed by the build), which another code page or the
+// UTF-8 setting would read wrongly.
 std::string FromGbk(const std::string& gbk);
 
 }  // namespace lumora

@@ -30,6 +30,15 @@ inline constexpr wchar_t kPropHost[] = L"lumora.Glowpane";
 inline constexpr wchar_t kPropMiniBrowser[] = L"lumora.Pocketlens";
 inline constexpr wchar_t kPropClip[] = L"lumora.Tessel";
 
+// Registry: the main program writes the generated screensaver page's full path into this value
+// under HKEY_CURRENT_USER; the screensaver reads it. The host's logon start is a value of the Run key.
+inline constexpr wchar_t kSuiteKey[] = L"Software\\lumora";
+inline constexpr wchar_t kScreensaverValue[] = L"screensaver";
+// The longest page path the screensaver takes, in characters (its reader holds 260 with the zero).
+inline constexpr unsigned kScreensaverPageMaxChars = 259;
+inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr wchar_t kRunValue[] = L"Duskwall";
+
 // The shell window the host and the clips live under.
 inline constexpr wchar_t kShellClass[] = L"Progman";
 inline constexpr wchar_t kShellTitle[] = L"Program Manager";
@@ -38,6 +47,9 @@ inline constexpr wchar_t kShellViewClass[] = L"SHELLDLL_DefView";
 // Named mutexes, created initially owned; finding one already there means a second instance.
 inline constexpr wchar_t kMutexMain[] = L"MUTEX_WALLPAPER";
 inline constexpr wchar_t kMutexHost[] = L"MUTEX_GLOWPANE";
+// The updaters keep one copy at a time with theirs; the installer's closer waits for all four.
+inline constexpr wchar_t kMutexUpdater[] = L"MUTEX_RENOVA";
+inline constexpr wchar_t kMutexMenuUpdater[] = L"MUTEX_TABULON";
 
 // Posted messages (never sent); wParam 0.
 inline constexpr unsigned kWmUser = 0x0400;
@@ -54,14 +66,10 @@ inline constexpr int ShortcutStateSet(std::intptr_t lParam) { return static_cast
 inline constexpr bool ShortcutStateOn(std::intptr_t lParam) { return (lParam & 0xFF) != 0; }
 
 // Command-line formats (printf), every path built from the starter's own folder.
-// Shortcut launcher → mini browser: short path of Pocketlens.exe, source, width, height, 1.
-inline constexpr char kCmdLauncherWidget[] = "%s %s %d %d %d";
+// Shortcut launcher → mini browser, and mini browser → another one: one formatter for both,
+// WidgetCommandLine in base/widget_command.h.
 // Shortcut launcher → host when none runs: program folder (with backslash, unquoted), identifier.
 inline constexpr char kCmdLauncherHost[] = "%sGlowpane.exe %s";
-// Mini browser → another mini browser: short path, address, width, height, framed, mask picture.
-inline constexpr char kCmdMiniBrowserOpen[] = "%s %s %d %d %d %s";
-// Mini browser → a full-screen mini browser: short path, address, width, height, framed.
-inline constexpr char kCmdMiniBrowserFull[] = "%s %s %d %d %d";
 // Main program → the system's screensaver installation, then the full path of Nightveil.scr.
 inline constexpr char kCmdInstallScreensaver[] = "rundll32.exe desk.cpl,InstallScreenSaver ";
 

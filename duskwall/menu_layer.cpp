@@ -19,14 +19,21 @@ std::string EncodeXmlText(const std::string& text) {
   size_t i = 0;
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '&' && i + 2 < n && text[i + 1] == '#' && text[i + 2] == 'x') {
-      // A hexadecimal character reference passes as it is, up to (not including) its ";", which
-      // the next round copies; the last byte of the text is always left to the next round.
-      while (i + 1 < n) {
-        out += text[i++];
-        if (text[i] == ';') break;
+    if (c == '&') {
+      // A well-formed hexadecimal character reference ("&#x" + 1 to 6 hex digits + ";") passes as
+      // it is; anything else after "&#x" is text and is escaped like the rest, so no markup can
+      // reach the movie's call through it.
+      size_t end = i + 3;
+      if (text.compare(i, 3, "&#x") == 0) {
+        auto hex = [](char h) { return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F'); };
+        while (end < n && end - (i + 3) < 7 && hex(text[end])) ++end;
+        const size_t digits = end - (i + 3);
+        if (digits >= 1 && digits <= 6 && end < n && text[end] == ';') {
+          out.append(text, i, end + 1 - i);
+          i = end + 1;
+          continue;
+        }
       }
-      continue;
     }
     switch (c) {
       case '&': out += "&amp;"; break;

@@ -23,8 +23,8 @@ struct LayerRect {
 inline LayerRect MenuLayerRect(int cx, int cy) { return {0, 0, cx, cy - 1}; }
 
 // Entity encoding of text handed to the movie: & < > " ' and every byte below 32 become
-// references ("&#x%02X;"); an "&#x" starts a character reference that passes unchanged up to
-// its ";". Bytes from 128 on pass unchanged.
+// references ("&#x%02X;"); a character reference "&#x" + 1 to 6 hex digits + ";" passes
+// unchanged, any other "&#x" is escaped as text. Bytes from 128 on pass unchanged.
 std::string EncodeXmlText(const std::string& text);
 
 // A shortcut file read line by line and joined: every LF and CR LF is dropped (a lone CR stays).

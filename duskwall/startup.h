@@ -1,6 +1,5 @@
 #pragma once
-// Start-up decisions of the host that need no window: the command line and how long to wait for
-// the shell's desktop view.
+// Start-up decisions of the host that need no window: the command line, the names it loads.
 #include <string>
 
 namespace lumora::host {
@@ -10,12 +9,6 @@ namespace lumora::host {
 // launcher writes "<folder>Glowpane.exe <id>" without quotes), so an unquoted path ends at the
 // first ".exe" followed by a blank, or else at the first blank. Blanks around it are dropped.
 std::string ShortcutArgument(const std::string& commandLine);
-
-// While the shell's view is missing the placeholder is started and the view looked for again,
-// every 900 ms, at most this many times; then the view is also looked for under the shell's
-// "WorkerW" windows, and without it the dialog stays a top-level window.
-inline constexpr int kAttachAttempts = 30;
-inline constexpr int kAttachWaitMs = 900;
 
 // The visibility check of the photo desktop.
 inline constexpr unsigned kVisibilityTimerId = 1;

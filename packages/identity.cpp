@@ -1,5 +1,7 @@
 #include "packages/identity.h"
 
+#include "base/ansi.h"
+#include "base/files.h"
 #include "base/paths.h"
 #include "base/profile.h"
 #include "base/text.h"
@@ -16,8 +18,45 @@ std::string ReadEdition(const std::string& programFolder) {
   return profile::ReadString(EditionIni(programFolder), kEditionSection, kEditionKey, "unknown", 1023);
 }
 
+namespace {
+
+// The value of key in section of an ANSI INI text, as the profile functions find it (names
+// without regard to case, the first one counts, blanks trimmed, one pair of quotes dropped), as
+// the bytes stored. No GBK byte of a name can be taken for '[' at a line's start or for '='
+// before an ASCII key, so the bytes can be searched without decoding them.
+std::string AnsiIniValue(const std::string& text, const std::string& section, const std::string& key) {
+  bool inSection = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = Trim(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (!line.empty() && line.front() == '[') {
+      size_t close = line.find(']');
+      inSection = close != std::string::npos && EqualsNoCase(Trim(line.substr(1, close - 1)), section);
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (!inSection || eq == std::string::npos || !EqualsNoCase(Trim(line.substr(0, eq)), key)) continue;
+    std::string value = Trim(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  return std::string();
+}
+
+}  // namespace
+
 std::string ReadPublisher(const std::string& programFolder) {
-  return profile::ReadString(EditionIni(programFolder), kEditionSection, kPublisherKey, "", 1023);
+  // The build packs the signer's name in GBK. Read through the system's code page it would not
+  // match the certificate's name on a machine with another code page or the UTF-8 setting, so
+  // the bytes are decoded as GBK here; a Unicode file reads the same everywhere.
+  std::string file = EditionIni(programFolder), raw;
+  if (!files::ReadAll(file, raw)) return std::string();
+  if (raw.compare(0, 2, "\xFF\xFE") == 0) return profile::ReadString(file, kEditionSection, kPublisherKey, "", 1023);
+  return FromGbk(AnsiIniValue(raw, kEditionSection, kPublisherKey));
 }
 
 std::string ReadServerBase(const std::string& programFolder) {

@@ -27,7 +27,8 @@ inline constexpr char kServerKey[] = "Server";
 // "unknown" when the file or the key is missing (an empty value stays empty).
 std::string ReadEdition(const std::string& programFolder);
 // "Publisher" of "GLOBAL" in "Edition.ini"; empty when missing, which makes every module fail
-// the signature check.
+// the signature check. The build writes it in GBK, and it is decoded as GBK whatever the system's
+// code page (a UTF-16 file is read as such), so it compares with the certificate's name as Unicode.
 std::string ReadPublisher(const std::string& programFolder);
 // "Server" of "GLOBAL" in "Edition.ini" without trailing slashes; the build's setting
 // (LUMORA_SERVER_BASE) when the key is missing or empty.

@@ -107,6 +107,8 @@ bool SwapIn(Journal& journal, const std::string& staged, const std::string& rel)
   if (files::IsFolder(live)) return false;  // a folder is never taken away to make room for a file
   if (files::Exists(live)) {
     std::string kept = journal.Kept(rel);
+    // A kept file is the only copy of the original: one target reached twice must not replace it.
+    if (files::Exists(kept)) return false;
     if (!journal.Note('K', rel) || !files::CreateFolders(ParentOf(kept)) || !files::MoveTree(live, kept)) return false;
   } else if (!journal.Note('A', rel)) {
     return false;
@@ -123,7 +125,12 @@ std::string InstalledPathOf(const std::string& relative) {
 InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::vector<std::string>& staged,
                                  const std::string& programFolder, const ManifestMap& updates, ManifestMap& local,
                                  const std::string& manifestFile) {
-  RecoverInterruptedInstall(programFolder, manifestFile);
+  std::set<std::string> targets;
+  for (const std::string& path : staged) {
+    if (!AddTarget(targets, InstalledPathOf(Relative(stagingFolder, path)))) return InstallResult::MoveFailed;
+  }
+  // What an earlier install left half done is the only copy of the old program: never build on it.
+  if (!RecoverInterruptedInstall(programFolder, manifestFile)) return InstallResult::RecoveryFailed;
   ManifestMap merged = local;
   MergeIntoLocal(updates, merged);
   std::string pending = manifestFile + kPendingManifestSuffix;
@@ -140,7 +147,9 @@ InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::ve
   }
   if (ok) ok = files::MoveTree(pending, manifestFile);  // the commit point
   if (!ok) {
-    journal.Undo();
+    // The pending manifest marks the install as not committed: it stays with the journal and the
+    // kept files until an undo has put everything back.
+    if (!journal.Undo()) return InstallResult::RecoveryFailed;
     files::DeleteTree(pending);
     journal.Clear();
     return InstallResult::MoveFailed;
@@ -148,6 +157,34 @@ InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::ve
   journal.Clear();
   local = std::move(merged);
   return InstallResult::Installed;
+}
+
+std::string TargetKey(const std::string& relative) {
+  std::string key, name;
+  auto flush = [&] {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ') && name != "..") name.pop_back();
+    if (!name.empty()) key += (key.empty() ? "" : "\\") + name;
+    name.clear();
+  };
+  for (char c : relative) {
+    if (c == '\\' || c == '/') flush();
+    else name += c;
+  }
+  flush();
+  return AsciiUpper(key);
+}
+
+bool AddTarget(std::set<std::string>& keys, const std::string& relative) {
+  std::string key = TargetKey(relative);
+  if (keys.count(key)) return false;
+  std::string inside = key + "\\";
+  auto below = keys.lower_bound(inside);
+  if (below != keys.end() && below->compare(0, inside.size(), inside) == 0) return false;
+  for (std::string up = ParentOf(key); !up.empty(); up = ParentOf(up)) {
+    if (keys.count(up)) return false;
+  }
+  keys.insert(key);
+  return true;
 }
 
 bool RecoverInterruptedInstall(const std::string& programFolder, const std::string& manifestFile) {

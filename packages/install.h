@@ -8,6 +8,7 @@
 // that finds an install cut short (the journal present, the new manifest not yet renamed in) does
 // the same before anything else.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,32 @@ std::string InstalledPathOf(const std::string& relative);
 
 enum class InstallResult {
   Installed,
-  MoveFailed,          // a file could not be put in place; the folder is as it was
+  MoveFailed,          // a file could not be put in place, or two name one file; the folder is as it was
   ManifestNotWritten,  // the new manifest could not be written; nothing was moved
+  // An install cut short earlier, or this one, could not be undone completely (a file held open,
+  // a folder where a kept file belongs): the journal and the kept files stay, nothing else is
+  // touched, and the next run tries again.
+  RecoveryFailed,
 };
 
 // Moves the verified files (paths relative to stagingFolder, as staging reported them) into
 // programFolder, then merges updates into local and renames the new manifest over manifestFile.
-// On any failure the program folder, manifestFile and local are left as they were.
+// An install cut short earlier is recovered first. Two files with one target (as Windows compares
+// names, see TargetKey), or a file where another needs a folder, are refused before anything is
+// touched. On any failure the program folder, manifestFile and local are left as they were.
 InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::vector<std::string>& files,
                                  const std::string& programFolder, const ManifestMap& updates, ManifestMap& local,
                                  const std::string& manifestFile);
+
+// A relative path as Windows tells names apart: '/' and '\\' alike, runs of them and leading and
+// trailing ones ignored, "." names dropped, the trailing dots and blanks of each name dropped and
+// ASCII letters folded. Two paths with one key name one file. (Letters beyond ASCII are not
+// folded; the install never moves a file onto a kept one, so a pair this misses still fails
+// safely.)
+std::string TargetKey(const std::string& relative);
+// Adds the key of relative to keys; false (and nothing added) when it names a file that one of
+// keys names too, or lies inside one of them, or one of them lies inside it.
+bool AddTarget(std::set<std::string>& keys, const std::string& relative);
 
 // Finishes what an install cut short left behind: puts back the kept files and removes the added
 // ones when the commit did not happen, or only clears the kept copies when it did. True when

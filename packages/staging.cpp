@@ -1,11 +1,14 @@
 #include "packages/staging.h"
 
+#include <cstdio>
+#include <set>
 #include <vector>
 
 #include "packages/download.h"
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/protocol.h"
+#include "packages/install.h"
 #include "packages/trust.h"
 #include "packages/unpack.h"
 
@@ -17,6 +20,18 @@ bool EndsWithSeparator(const std::string& path) { return !path.empty() && path.b
 // The manifest path under the staging folder, joined with one separator in between as stored
 // paths are (a leading separator of the path doubles it, which the platform reads as one).
 std::string Under(const std::string& staging, const std::string& path) { return staging + "\\" + path; }
+
+// True when the file at path holds at least bytes bytes.
+bool HoldsAtLeast(const std::string& path, long long bytes) {
+  FILE* f = files::Open(path, "rb");
+  if (!f) return false;
+  char buf[64 * 1024];
+  long long n = 0;
+  size_t got;
+  while (n < bytes && (got = fread(buf, 1, sizeof buf, f)) > 0) n += static_cast<long long>(got);
+  fclose(f);
+  return n >= bytes;
+}
 
 class Stager {
  public:
@@ -83,6 +98,13 @@ class Stager {
     if (!net::DownloadToFile(item.url, target, progress)) {
       return Cancelled() ? StageFailure::Cancelled : StageFailure::Download;
     }
+    // A transfer cut short can still be reported as complete (a server that announced no length,
+    // or a download service that does not hold it to the one announced); the manifest's size is
+    // the least that must have arrived.
+    if (item.size > 0 && !HoldsAtLeast(target, item.size)) {
+      files::DeleteTree(target);
+      return StageFailure::Download;
+    }
     if (observer_.onVerifying) observer_.onVerifying(name_);
 
     if (!item.md5.empty()) {
@@ -101,6 +123,14 @@ class Stager {
     if (!refused.empty()) {
       for (const std::string& module : refused) files::DeleteTree(module);  // never left where code runs from
       return StageFailure::Verify;
+    }
+    // Two entries (or one package) that name one file as Windows compares names stage it twice
+    // over, and the install could not tell which copy is meant.
+    for (const std::string& file : placed) {
+      std::string rel = file.compare(0, settings_.stagingFolder.size(), settings_.stagingFolder) == 0
+                            ? file.substr(settings_.stagingFolder.size())
+                            : file;
+      if (!AddTarget(targets_, rel)) return StageFailure::ReadError;
     }
     verified->insert(verified->end(), placed.begin(), placed.end());
     if (observer_.onStaged) observer_.onStaged(name_);
@@ -124,6 +154,7 @@ class Stager {
   const StageSettings& settings_;
   const StageObserver& observer_;
   std::string name_;
+  std::set<std::string> targets_;  // keys of the files staged so far (TargetKey)
   uint32_t total_ = 0, done_ = 0;
   int doneEntries_ = 0;
 };

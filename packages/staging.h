@@ -15,7 +15,8 @@ namespace lumora {
 
 enum class StageFailure {
   None,
-  ReadError,  // the entry cannot be staged at its path (a folder without a package, an unsafe path)
+  ReadError,  // the entry cannot be staged at its path (a folder without a package, an unsafe path,
+              // a file an earlier entry staged already)
   Download,   // the download failed (not cancelled)
   Md5,        // the digest differs or cannot be computed
   Verify,     // the package cannot be unpacked, or a module fails the code-signature check

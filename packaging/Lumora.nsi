@@ -18,6 +18,9 @@ ManifestSupportedOS all
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "Duskwall"
 !define SUITE_KEY "Software\lumora"
+; The install's own mark in its folder: it names the folder it was written for. Only a folder
+; that carries it (and names itself there) is one whose common-named subfolders the programs made.
+!define MARKER "_lumora_install.ini"
 
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${VERSION} 安装"
@@ -51,6 +54,8 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright (C) 2026 ${COMPANY}"
 !define MUI_FINISHPAGE_RUN_TEXT "运行 ${PRODUCT}"
 
 !insertmacro MUI_PAGE_WELCOME
+; Leaving the folder page already shows where the install goes (see ChooseInstallFolder).
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE ChooseInstallFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -59,14 +64,16 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright (C) 2026 ${COMPANY}"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
 ; Ends the running programs of the suite as the program updater does (WM_QUIT to the identified
-; windows, so the host restores the user's wallpaper) and waits up to 15 seconds. Files of a
-; program still running could be neither replaced nor removed, so the user may retry or give up;
-; in silent mode it gives up (exit code 2) instead of leaving a half-done folder.
-!macro CLOSE_SUITE
+; windows, so the host restores the user's wallpaper), asks the other programs running from the
+; folder too and waits up to 15 seconds for all of them. Files of a program still running could be
+; neither replaced nor removed, so the user may retry or give up; in silent mode it gives up (exit
+; code 2) instead of leaving a half-done folder. FLAGS: /uninstall also sets back a wallpaper or
+; screensaver that lies in the folder.
+!macro CLOSE_SUITE FLAGS
   SetOutPath "$PLUGINSDIR"
   File "${HELPERS}/CloseSuite.exe"
   ${Do}
-    ExecWait '"$PLUGINSDIR\CloseSuite.exe" 15000' $0
+    ExecWait '"$PLUGINSDIR\CloseSuite.exe" 15000 "$INSTDIR" ${FLAGS}' $0
     ${If} $0 == 0
       ${Break}
     ${EndIf}
@@ -90,13 +97,71 @@ Function .onInit
   InitPluginsDir
 FunctionEnd
 
+; $0 = 1 when the folder $1 holds anything (a missing folder holds nothing).
+Function FolderHoldsSomething
+  StrCpy $0 0
+  ClearErrors
+  FindFirst $2 $3 "$1\*.*"
+  ${DoUntil} ${Errors}
+    ${If} $3 != "."
+    ${AndIf} $3 != ".."
+    ${AndIf} $3 != ""
+      StrCpy $0 1
+      ${Break}
+    ${EndIf}
+    FindNext $2 $3
+  ${Loop}
+  FindClose $2
+FunctionEnd
+
+; The chosen folder is used as it is when it is empty, missing or already this suite's install
+; (its mark, or the programs of an install made before the mark); any other folder (a drive, the
+; Documents folder) gets a "Lumora" subfolder, as the uninstaller removes generated folders with
+; common names. $R9 = 1 when the folder may carry the mark: it is new or empty, already marked, or
+; an unmarked older install in a folder named "Lumora"; an older install in any other folder (it
+; may hold the user's own folders of those names) stays unmarked.
+Function ChooseInstallFolder
+  ${Do}
+    StrCpy $R9 1
+    ${If} ${FileExists} "$INSTDIR\${MARKER}"
+      ${Break}
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR\Lumora.exe"
+      ${GetFileName} "$INSTDIR" $1
+      ${If} $1 != "${PRODUCT}"
+        StrCpy $R9 0
+      ${EndIf}
+      ${Break}
+    ${EndIf}
+    StrCpy $1 "$INSTDIR"
+    Call FolderHoldsSomething
+    ${If} $0 == 0
+      ${Break}
+    ${EndIf}
+    ; "D:\" ends in its separator; every other folder does not.
+    StrCpy $1 "$INSTDIR" "" -1
+    ${If} $1 == "\"
+      StrCpy $INSTDIR "$INSTDIR${PRODUCT}"
+    ${Else}
+      StrCpy $INSTDIR "$INSTDIR\${PRODUCT}"
+    ${EndIf}
+  ${Loop}
+FunctionEnd
+
 Section "Install"
   SetShellVarContext current
-  !insertmacro CLOSE_SUITE
+  Call ChooseInstallFolder
+  !insertmacro CLOSE_SUITE ""
   CreateDirectory "$INSTDIR"
   ClearErrors
   !insertmacro LUMORA_INSTALL_FILES
   WriteUninstaller "$INSTDIR\Uninstall.exe"
+  ; UTF-16 with a byte-order mark, so that the folder's name is kept whatever the code page.
+  ${If} $R9 == 1
+    FileOpen $0 "$INSTDIR\${MARKER}" w
+    FileWriteUTF16LE /BOM $0 "[Lumora]$\r$\nFolder=$INSTDIR$\r$\n"
+    FileClose $0
+  ${EndIf}
   ${If} ${Errors}
     MessageBox MB_OK|MB_ICONSTOP "无法写入 $INSTDIR。" /SD IDOK
     Abort "无法写入 $INSTDIR。"
@@ -123,7 +188,7 @@ FunctionEnd
 
 Section "Uninstall"
   SetShellVarContext current
-  !insertmacro CLOSE_SUITE
+  !insertmacro CLOSE_SUITE "/uninstall"
 
   ; Autostart: the per-user value, and the machine-wide one where this user may remove it.
   !insertmacro REMOVE_RUN_VALUE HKCU
@@ -135,19 +200,34 @@ Section "Uninstall"
 
   ; What the installer put there, then what the programs make in their own folder: generated
   ; desktops and screensavers, downloaded templates and menus, settings and update leftovers.
-  ; The user's photos live outside the program folder and are never touched.
+  ; The user's photos live outside the program folder and are never touched. Folders with common
+  ; names are removed whole only where the install's mark names this folder: in a folder that an
+  ; older installer accepted as it was (a drive, Documents) they may be the user's own, and only
+  ; what is left empty goes.
   !insertmacro LUMORA_REMOVE_FILES
-  RMDir /r "$INSTDIR\Wallpaper"
-  RMDir /r "$INSTDIR\Screensaver"
-  RMDir /r "$INSTDIR\Template"
-  RMDir /r "$INSTDIR\Share"
-  RMDir /r "$INSTDIR\Menu"
-  RMDir /r "$INSTDIR\Ravelin"
-  RMDir /r "$INSTDIR\Shortcut"
+  ReadINIStr $0 "$INSTDIR\${MARKER}" "Lumora" "Folder"
+  ${If} $0 == "$INSTDIR"
+    RMDir /r "$INSTDIR\Wallpaper"
+    RMDir /r "$INSTDIR\Screensaver"
+    RMDir /r "$INSTDIR\Template"
+    RMDir /r "$INSTDIR\Share"
+    RMDir /r "$INSTDIR\Menu"
+    RMDir /r "$INSTDIR\Ravelin"
+    RMDir /r "$INSTDIR\Shortcut"
+    Delete "$INSTDIR\Wallpaper.ini"
+  ${Else}
+    RMDir "$INSTDIR\Wallpaper"
+    RMDir "$INSTDIR\Screensaver"
+    RMDir "$INSTDIR\Template"
+    RMDir "$INSTDIR\Share"
+    RMDir "$INSTDIR\Menu"
+    RMDir "$INSTDIR\Ravelin"
+    RMDir "$INSTDIR\Shortcut"
+  ${EndIf}
   RMDir /r "$INSTDIR\_lumora_kept"
   RMDir /r "$INSTDIR\_lumora_template_new"
   RMDir /r "$INSTDIR\_lumora_template_kept"
-  Delete "$INSTDIR\Wallpaper.ini"
+  Delete "$INSTDIR\${MARKER}"
   Delete "$INSTDIR\Glowpane.ini"
   Delete "$INSTDIR\Renovalt.exe"
   Delete "$INSTDIR\_lumora_version.xml"

@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/protocol.h"
+#include "base/widget_command.h"
 #include "base/text.h"
 
 namespace lumora::pocketlens {
@@ -24,18 +25,6 @@ size_t SchemeEnd(const std::string& s) {
   return colon + 3;
 }
 
-std::string Quoted(const std::string& path) {
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
-}
-
-std::string BlanksEscaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ') out += "%20";
-    else out += c;
-  }
-  return out;
-}
 }  // namespace
 
 std::optional<WidgetCommand> ParseWidgetCommandLine(const std::string& line) {
@@ -52,6 +41,15 @@ std::optional<WidgetCommand> ParseWidgetCommandLine(const std::string& line) {
     ++cuts;
   }
   for (; cuts < 5; ++cuts) {
+    if (cuts == 1 && !rest.empty() && rest[0] == '"') {  // a quoted address (older starters)
+      size_t close = rest.find('"', 1);
+      if (close == std::string::npos) return std::nullopt;
+      fields.push_back(rest.substr(1, close - 1));
+      rest = rest.substr(close + 1);
+      if (rest.empty() || rest[0] != ' ') return std::nullopt;
+      rest = rest.substr(1);
+      continue;
+    }
     size_t blank = rest.find(' ');
     if (blank == std::string::npos || blank == 0) break;
     fields.push_back(rest.substr(0, blank));
@@ -116,14 +114,11 @@ std::string ResolvePageAddress(const std::string& current, const std::string& ad
 }
 
 std::string OpenCommandLine(const std::string& shortPath, const OpenRequest& r) {
-  const std::string mask = IsDownloadedMask(r.mask) ? BlanksEscaped(r.mask) : Quoted(r.mask);
-  return Format(protocol::kCmdMiniBrowserOpen, Quoted(shortPath).c_str(), BlanksEscaped(r.address).c_str(), r.width,
-                r.height, r.framed ? 1 : 0, mask.c_str());
+  return protocol::WidgetCommandLine(shortPath, {r.address, r.width, r.height, r.framed, r.mask});
 }
 
 std::string OpenFullCommandLine(const std::string& shortPath, const OpenRequest& r) {
-  return Format(protocol::kCmdMiniBrowserFull, Quoted(shortPath).c_str(), BlanksEscaped(r.address).c_str(), r.width,
-                r.height, r.framed ? 1 : 0);
+  return protocol::WidgetCommandLine(shortPath, {r.address, r.width, r.height, r.framed, std::nullopt});
 }
 
 std::string MaskDownloadName(uint32_t tickCount, uint32_t processId) {

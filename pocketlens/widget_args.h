@@ -19,10 +19,10 @@ struct WidgetCommand {
   bool framed = false;
   std::string mask;  // path, relative path or http(s) address; empty for none
 };
-// Blank-separated fields, no quoting except a quoted first field (our own path when it has a
-// blank) and a quoted sixth one (a mask path with a blank): own path, address, width, height, framed ("1"), optional mask. Nothing when the widget
-// must end without a window: fewer than five or more than six fields, an empty address, a side
-// below 1 or above 8192.
+// Blank-separated fields: own path, address, width, height, framed ("1"), optional mask. The own
+// path, the address and the mask may be quoted (a path with a blank; starters of ours send an
+// address's blanks as %20). Nothing when the widget must end without a window: fewer than five or
+// more than six fields, an empty address, a side below 1 or above 8192.
 std::optional<WidgetCommand> ParseWidgetCommandLine(const std::string& line);
 
 using browser::ScriptArg;
@@ -43,9 +43,8 @@ OpenRequest OpenFullArguments(const std::vector<ScriptArg>& args, const std::str
 // "/path" goes to the current page's site, anything else is relative to the current page's folder.
 std::string ResolvePageAddress(const std::string& current, const std::string& address);
 
-// The child's command line: "%s %s %d %d %d %s" (open) or "%s %s %d %d %d" (full screen). Blanks
-// in the address and in a downloaded mask's address are sent as %20 so that the child reads one
-// field; a program path or a mask path with a blank (no short names on that volume) is quoted.
+// The child's command line (base/widget_command.h): six fields with the mask (open), five
+// without it (full screen).
 std::string OpenCommandLine(const std::string& shortPath, const OpenRequest& request);
 std::string OpenFullCommandLine(const std::string& shortPath, const OpenRequest& request);
 

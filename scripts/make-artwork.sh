@@ -32,6 +32,11 @@
 #   hollowframe/win/res
 #   128 ico128_hollowframe.ico         [ICON]    program icon, the suite's icon design
 #
+#   nightveil/win/res
+#   128 ico128_nightveil.ico           [ICON]    the screensaver's icon, the suite's icon design
+#   129 bmp129_preview.bmp             [BITMAP]  the preview in the display settings, 155x112, 24-bit:
+#                                                photos fanned out under a night sky
+#
 # The bitmaps are 24-bit BMP (BITMAPINFOHEADER, bottom-up). Their soft edges are blended against
 # the very part of the background they sit on; every pixel outside the drawn shape (the rounded
 # corners, the faint end of the shadow) is exactly the key colour, which the button leaves
@@ -410,6 +415,22 @@ im -size 445x322 gradient:'#20587A'-'#0D2A3D' \
   "$splash"
 im "$splash" -alpha off -strip -quality 94 -sampling-factor 1x1 -interlace none "$lres/bin161_splash.jpg"
 
+# --- screensaver preview (155x112) ------------------------------------------------------------
+# What the saver shows, in small: the generated photo page on a dark screen.
+nres=$out/nightveil/win/res
+mkdir -p "$nres"
+cp "$lres/ico128_lumora.ico" "$nres/ico128_nightveil.ico"
+im -size 155x112 gradient:'#1B3A58'-'#060D18' \
+  \( -size 155x112 xc:none -fill 'rgba(255,244,214,0.95)' -draw 'circle 128,20 128,29' \
+     \( -size 155x112 xc:none -fill black -draw 'circle 132,17 132,25' \) -compose DstOut -composite \) \
+    -compose Over -composite \
+  -fill 'rgba(255,255,255,0.85)' -draw 'point 18,12 point 46,8 point 77,19 point 101,9 point 29,31 point 145,44' \
+  -fill 'rgba(255,255,255,0.45)' -draw 'point 60,30 point 89,36 point 8,40 point 115,30' \
+  \( "$tmp/card1.png" -filter Lanczos -resize 46% \) -geometry +14+38 -compose Over -composite \
+  \( "$tmp/card2.png" -filter Lanczos -resize 46% \) -geometry +84+42 -compose Over -composite \
+  \( "$tmp/card3.png" -filter Lanczos -resize 50% \) -geometry +46+46 -compose Over -composite \
+  -alpha off -type TrueColor BMP3:"$nres/bmp129_preview.bmp"
+
 # The background is written last, as JPEG with full colour resolution so that the thin lines and
 # small texts stay sharp.
 im "$bg" -alpha off -strip -quality 94 -sampling-factor 1x1 -interlace none "$lres/bin160_background.jpg"
@@ -435,3 +456,5 @@ im -delay 10 -loop 0 "${frames[@]}" -layers Optimize "$lres/gif171_loading.gif"
 
 # The widgets' frame bitmaps and their loading movie.
 python3 "$here/scripts/make-widget-art.py" "$out"
+mkdir -p "$out/tessel/win/res" && cp "$lres/ico128_lumora.ico" "$out/tessel/win/res/ico128_tessel.ico"
+python3 "$here/scripts/make-tessel-art.py" "$out"

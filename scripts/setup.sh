@@ -13,7 +13,7 @@ pkgs=(cmake ninja-build pkg-config dpkg-dev nasm
       clang libclang-rt-14-dev zlib1g-dev libz-mingw-w64-dev
       libtinyxml-dev libjpeg62-turbo-dev libstb-dev googletest libgtest-dev libbenchmark-dev
       libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl osslsigncode util-linux
-      nsis p7zip-full)
+      nsis p7zip-full chromium nodejs)
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -48,5 +48,13 @@ SRC
   "$here/scripts/build-mingw-deps.sh" "$deps"
   # TinyXML again, with the fuzz build's coverage flags.
   "$here/scripts/build-fuzz-deps.sh" "$deps" "$here/build/fuzz-deps"
+fi
+# The web clip overlay's tests drive Debian's chromium with playwright-core from the npm registry,
+# at the versions of the committed lock file.
+command -v npm >/dev/null || apt-get install -y -qq --no-install-recommends npm >/dev/null
+chromium_tests="$here/tests/chromium"
+if [ ! -f "$chromium_tests/node_modules/.package-lock.json" ] ||
+   [ "$chromium_tests/package-lock.json" -nt "$chromium_tests/node_modules/.package-lock.json" ]; then
+  (cd "$chromium_tests" && npm ci --no-audit --no-fund >/dev/null)
 fi
 echo "setup: ok"

@@ -9,6 +9,12 @@
 # its password. The password is handed to openssl and osslsigncode through a pipe, never on a
 # command line, and is never printed. Without LUMORA_SIGN_PFX a throw-away test certificate is made
 # once in DIR ("Lumora Test Build", valid 30 days) and used instead.
+#
+# LUMORA_SIGN_TIMESTAMP_URL names an RFC 3161 timestamp authority (several, blank-separated, are
+# tried in turn); each signature then carries its countersignature, so it stays valid after the
+# certificate expires. A release build should set it; without it (an offline or test build) the
+# signature has no timestamp. When it is set and no authority answers, signing fails rather than
+# producing a release that breaks with the certificate.
 set -euo pipefail
 cmd=$1
 dir=$2
@@ -58,13 +64,24 @@ case "$cmd" in
     file=$3
     tmp="$file.signing"
     rm -f "$tmp"
+    stamp=()
+    for url in ${LUMORA_SIGN_TIMESTAMP_URL:-}; do stamp+=(-ts "$url"); done
     if [ -n "$pfx" ]; then
       osslsigncode sign -pkcs12 "$pfx" -readpass /dev/fd/3 3< <(password) -h sha256 -n "Lumora" \
-        -in "$file" -out "$tmp" >/dev/null
+        "${stamp[@]}" -in "$file" -out "$tmp" >/dev/null || signed=no
     else
       make_test_certificate
       osslsigncode sign -certs "$dir/test.crt" -key "$dir/test.key" -h sha256 -n "Lumora" \
-        -in "$file" -out "$tmp" >/dev/null
+        "${stamp[@]}" -in "$file" -out "$tmp" >/dev/null || signed=no
+    fi
+    if [ "${signed:-}" = no ]; then
+      rm -f "$tmp"
+      if [ ${#stamp[@]} -gt 0 ]; then
+        echo "sign: signing $file failed (is the timestamp authority in LUMORA_SIGN_TIMESTAMP_URL reachable?)" >&2
+      else
+        echo "sign: signing $file failed" >&2
+      fi
+      exit 1
     fi
     mv -f "$tmp" "$file"
     ;;

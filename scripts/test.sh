@@ -70,6 +70,20 @@ start_server
 stage "native unit tests"
 run_gtest unit_tests build/native/tests/unit_tests
 
+stage "overlay of the web clip widget in chromium"
+# The overlay and scroll script as the widget makes them, run in Debian's chromium.
+mkdir -p "$root/build/screenshots/chromium"
+TESSEL_OVERLAY_PRINT="$root/build/native/tests/tessel_overlay_print" LUMORA_ARTEFACTS="$root/build/screenshots/chromium" \
+  node tests/chromium/overlay_test.js >"$logs/chromium.log" 2>&1
+chromium_rc=$?
+sed 's/^/   /' "$logs/chromium.log" | tail -20
+c_ok=$(grep -c '^ok ' "$logs/chromium.log"); c_fail=$(grep -c '^FAIL ' "$logs/chromium.log")
+passed=$((passed + c_ok)); failed=$((failed + c_fail))
+if [ "$chromium_rc" != 0 ]; then
+  [ "$c_fail" = 0 ] && failed=$((failed + 1))
+  failures+=(chromium-overlay)
+fi
+
 stage "sanitizer build and unit tests"
 build sanitize unit_tests
 # A single allocation over 1 GB fails the test: no test needs that much, so it is an amount some
@@ -122,6 +136,16 @@ export LUMORA_SIGNED
 LUMORA_SIGNED=$(wine_path build/win64/testsign)
 run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
 run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
+# What must not depend on the system's code page, again under another one (a Wine process under
+# the C locale gets code page 1252).
+LANG=C LC_ALL=C run_gtest wine_tests-cp1252 wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*OnAnyCodePage*'
+# The UTF-8 code page (the Windows setting "Use Unicode UTF-8 for worldwide language support"): a
+# locale without an ANSI code page (Hindi) gives the Wine processes started under it code page 65001.
+# The locale is made into build/ and read through LOCPATH (no change to the system); without it the
+# Unix side would fall back to ASCII file names.
+[ -f build/locales/hi_IN.UTF-8/LC_CTYPE ] || localedef -i hi_IN -f UTF-8 build/locales/hi_IN.UTF-8 >/dev/null 2>&1
+LOCPATH=$root/build/locales LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_tests-utf8 \
+  wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*Utf8CodePage*'
 wine_stop
 
 stage "read-only program folder under Wine"

@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "base/protocol.h"
+#include "base/widget_command.h"
 #include "base/text.h"
 #include "base/xml_text.h"
 
@@ -104,12 +105,8 @@ Plan PlanShortcut(const std::optional<std::string>& fileText) {
   return plan;
 }
 
-std::string QuoteIfBlank(const std::string& path) {
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
-}
-
 std::string WidgetCommandLine(const std::string& shortExe, const std::string& source, int width, int height) {
-  return QuoteIfBlank(shortExe) + " " + source + " " + std::to_string(width) + " " + std::to_string(height) + " 1";
+  return protocol::WidgetCommandLine(shortExe, {source, width, height, true, std::nullopt});
 }
 
 std::string HostCommandLine(const std::string& folder, const std::string& exeName, const std::string& id) {

@@ -38,9 +38,9 @@ Plan PlanShortcut(const std::optional<std::string>& fileText);
 
 // The name of the n-th inline page (n from 1).
 std::string PageFileName(int n);
-// Quotes a path that holds a blank (a short path still does where no short names exist).
-std::string QuoteIfBlank(const std::string& path);
-// "<widget exe> <source> <width> <height> 1": the mini browser's command line.
+// "<widget exe> <source> <width> <height> 1": the mini browser's command line, written by the
+// formatter the widgets use too (base/widget_command.h): a source with blanks stays one field, an
+// inline page's path goes as a file: address.
 std::string WidgetCommandLine(const std::string& shortExe, const std::string& source, int width, int height);
 // "\"<folder><exe>\" <id>": the host's command line.
 std::string HostCommandLine(const std::string& folder, const std::string& exeName, const std::string& id);

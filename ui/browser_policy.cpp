@@ -23,6 +23,7 @@ EventDecision MapBrowserEvent(int dispid, bool topLevel, const std::string& addr
     case kEventBeforeNavigate2:
       d.sunk = true;
       if (topLevel) d.notify = NotifyBeforeNavigate;
+      d.cancelFromReply = topLevel;
       break;
     case kEventDocumentComplete:
       d.sunk = true;
@@ -48,6 +49,13 @@ EventDecision MapBrowserEvent(int dispid, bool topLevel, const std::string& addr
       break;
     case kEventNewWindow2:
       d.sunk = options.sinkNewWindow2;  // answered, nothing done: new windows behave as unhandled
+      break;
+    case kEventNewWindow3:  // follows NewWindow2 and carries the address
+      if (options.newWindowsToParent) {
+        d.sunk = true;
+        d.notify = NotifyNewWindow;
+        d.cancelFromReply = true;
+      }
       break;
   }
   return d;

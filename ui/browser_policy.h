@@ -21,6 +21,7 @@ enum NotifyCode : int {
   NotifyStatusTextChange = 6,
   NotifyTitleChange = 7,
   NotifyWindowClosing = 8,
+  NotifyNewWindow = 9,  // a page asks for a new window; a non-zero reply cancels it
 };
 
 // Dispatch ids of the control's events (DWebBrowserEvents2).
@@ -34,6 +35,7 @@ inline constexpr int kEventNewWindow2 = 251;
 inline constexpr int kEventNavigateComplete2 = 252;
 inline constexpr int kEventDocumentComplete = 259;
 inline constexpr int kEventWindowClosing = 263;
+inline constexpr int kEventNewWindow3 = 273;
 
 // How a program uses the events. The defaults are the mini browser's.
 struct EventOptions {
@@ -41,6 +43,7 @@ struct EventOptions {
   bool sinkNewWindow2 = false;       // the clip widget answers it (and does nothing with it)
   bool httpDocumentsOnly = false;    // the clip widget: DocumentComplete only for http(s) pages
   bool tracksInjection = false;      // the clip widget: a top-level DocumentComplete clears the flag
+  bool newWindowsToParent = false;   // the clip widget: NewWindow3 (with its address) to the parent
 };
 
 struct EventDecision {
@@ -48,6 +51,7 @@ struct EventDecision {
   int notify = -1;              // the notification to send, -1 for none
   bool cancelClose = false;     // WindowClosing: Cancel is set before the parent hears of it
   bool clearInjected = false;   // the script-injected flag is cleared
+  bool cancelFromReply = false; // Cancel is set from the parent's reply (navigations, new windows)
 };
 
 // topLevel: the event's first argument is the control's own dispatch (the events that carry one).

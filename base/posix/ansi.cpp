@@ -75,7 +75,7 @@ std::string FromAnsi(const std::string& ansi) {
   return Convert(converter, ansi, false);
 }
 
-// The stand-in's ANSI code page is GBK already.
+// The stand-in's code page is GBK already.
 std::string FromGbk(const std::string& gbk) { return FromAnsi(gbk); }
 
 }  // namespace lumora

@@ -22,10 +22,11 @@ std::string FromAnsi(const std::string& ansi) {
 }
 
 std::string FromGbk(const std::string& gbk) {
+  constexpr UINT kGbk = 936;
   if (gbk.empty()) return std::string();
-  int n = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  int n = MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), &wide[0], n);
+  MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), &wide[0], n);
   return U8(wide);
 }
 

@@ -3,6 +3,8 @@
 // program updater and the uninstaller).
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/win/handles.h"
@@ -17,8 +19,7 @@ struct ClosedPrograms {
 };
 
 // Posts WM_QUIT to the main program's and every mini browser's visible top-level window, then to
-// the desktop host and every web clip, under the shell window and (when there is no shell window,
-// as on a bare session) among the top-level windows. Waits for nothing.
+// the desktop host and every web clip, wherever they are (FindSuiteWindows). Waits for nothing.
 ClosedPrograms CloseSuitePrograms();
 
 // Waits until every process has ended, at most timeoutMs, checking stop between slices. True
@@ -37,5 +38,29 @@ bool WaitForPrograms(const std::vector<HANDLE>& processes, DWORD timeoutMs, Stop
   }
   return true;
 }
+
+// The installer's and the uninstaller's close: nothing of the suite may run while they replace or
+// remove the files of programFolder. Asks as CloseSuitePrograms does, the mini browser windows
+// whether visible or not (hidden, or made but not shown yet), and also every other program
+// running from programFolder (the updaters at their prompt, the menu updater, the launcher, a
+// widget whose window is not made yet: they carry no identity); then waits until no process runs
+// from there and none of the suite's mutexes exists, asking again whatever appears meanwhile (the
+// program updater restarts the programs it closed when it ends). A program that is installing an
+// update (a window with a progress bar) is awaited, never interrupted. The processes that wait for
+// this one (the installer and what started it) are not waited for. True when all ended in time.
+bool CloseSuite(const std::string& programFolder, DWORD timeoutMs);
+
+// After the suite has ended, for an uninstall: a system wallpaper inside programFolder (the
+// template's picture, left by a host that did not end by itself) is set back to restore (what the
+// host's own rule makes of its saved key), or cleared when there is none or it lies inside
+// programFolder too, so the desktop never names a removed file. True when the wallpaper was changed.
+bool RestoreWallpaperOutside(const std::string& programFolder, const std::optional<std::string>& restore);
+// The system screensaver, when it is a file inside programFolder, is switched off and its setting
+// removed. True when it was.
+bool RemoveScreensaverInside(const std::string& programFolder);
+
+// path is folder itself or lies inside it, compared by their long forms where they exist (the
+// screensaver setting often holds a short 8.3 path) and without regard to case.
+bool LiesInside(const std::string& path, const std::string& folder);
 
 }  // namespace lumora::win

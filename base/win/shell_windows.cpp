@@ -1,5 +1,8 @@
 #include "base/win/shell_windows.h"
 
+#include <algorithm>
+#include <cwchar>
+
 #include "base/protocol.h"
 #include "base/win/wstr.h"
 
@@ -53,14 +56,71 @@ BOOL CALLBACK Collect(HWND hwnd, LPARAM lParam) {
 }
 }  // namespace
 
-std::vector<HWND> FindShellDescendants(const wchar_t* property) {
+namespace {
+constexpr wchar_t kWorkerClass[] = L"WorkerW";
+
+bool IsClass(HWND hwnd, const wchar_t* name) {
+  wchar_t cls[64];
+  return GetClassNameW(hwnd, cls, 64) && wcscmp(cls, name) == 0;
+}
+
+HWND ViewIn(HWND parent) { return FindWindowExW(parent, nullptr, protocol::kShellViewClass, nullptr); }
+
+// The top-level "WorkerW" windows, in z-order.
+std::vector<HWND> TopLevelWorkers() {
+  std::vector<HWND> out;
+  for (HWND w = FindWindowExW(nullptr, nullptr, kWorkerClass, nullptr); w;
+       w = FindWindowExW(nullptr, w, kWorkerClass, nullptr))
+    out.push_back(w);
+  return out;
+}
+}  // namespace
+
+ShellDesktop ReadShellDesktop() {
+  ShellDesktop d;
+  d.shell = FindShellWindow();
+  if (d.shell) {
+    if ((d.view = ViewIn(d.shell)) != nullptr) {
+      d.viewParent = d.shell;
+      d.layer = FindWindowExW(d.shell, nullptr, kWorkerClass, nullptr);
+    }
+  }
+  if (!d.view) {
+    std::vector<HWND> workers = TopLevelWorkers();
+    for (HWND w : workers) {
+      if (HWND view = ViewIn(w)) {
+        d.view = view;
+        d.viewParent = w;
+        break;
+      }
+    }
+    if (d.view) {
+      // The layer is the "WorkerW" behind the view's one; the shell may keep more than one
+      // empty "WorkerW", so the first one after the view's in z-order is preferred.
+      for (HWND w = GetWindow(d.viewParent, GW_HWNDNEXT); w && !d.layer; w = GetWindow(w, GW_HWNDNEXT))
+        if (IsClass(w, kWorkerClass) && !ViewIn(w)) d.layer = w;
+      // Else any other: the order among the shell's own windows is its business.
+      for (HWND w : workers)
+        if (!d.layer && w != d.viewParent && IsWindowVisible(w)) d.layer = w;
+    }
+  }
+  if (d.view) d.viewLayered = (GetWindowLongPtrW(d.view, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+  return d;
+}
+
+std::vector<HWND> FindSuiteWindows(const wchar_t* property) {
   Walk walk{property, false, {}};
   if (HWND shell = FindShellWindow()) EnumChildWindows(shell, Collect, reinterpret_cast<LPARAM>(&walk));
-  return walk.found;
+  for (HWND worker : TopLevelWorkers()) EnumChildWindows(worker, Collect, reinterpret_cast<LPARAM>(&walk));
+  EnumWindows(Collect, reinterpret_cast<LPARAM>(&walk));
+  std::vector<HWND> once;
+  for (HWND h : walk.found)
+    if (std::find(once.begin(), once.end(), h) == once.end()) once.push_back(h);
+  return once;
 }
 
 HWND FindHostWindow() {
-  std::vector<HWND> all = FindShellDescendants(protocol::kPropHost);
+  std::vector<HWND> all = FindSuiteWindows(protocol::kPropHost);
   return all.empty() ? nullptr : all.front();
 }
 

@@ -20,9 +20,26 @@ bool HasIdentity(HWND hwnd, const wchar_t* property);
 
 // The shell window: class "Progman", title "Program Manager".
 HWND FindShellWindow();
-// Every descendant of the shell window that carries the property (visible or not).
-std::vector<HWND> FindShellDescendants(const wchar_t* property);
-// The desktop host: the first descendant of the shell window with "lumora.Glowpane".
+
+// The shell's desktop, wherever its view ("SHELLDLL_DefView") is: a child of "Progman" (the
+// classic layout, and the layered one of Windows 11 24H2, where the view is a layered child and
+// the wallpaper layer a "WorkerW" child of "Progman" below it), or a child of a top-level
+// "WorkerW" (Windows 10/11 once the shell has raised it: the wallpaper layer is then the
+// top-level "WorkerW" that follows it in the z-order). Null members are missing windows.
+struct ShellDesktop {
+  HWND shell = nullptr;      // "Progman"
+  HWND view = nullptr;       // "SHELLDLL_DefView"
+  HWND viewParent = nullptr;
+  HWND layer = nullptr;      // the wallpaper layer, a "WorkerW" without the view
+  bool viewLayered = false;  // the view carries WS_EX_LAYERED
+};
+ShellDesktop ReadShellDesktop();
+
+// Every window that carries the property, visible or not, wherever the shell keeps its view: the
+// descendants of "Progman", the descendants of every top-level "WorkerW" and the top-level windows,
+// in that order, each once. What every program of the suite uses to find the host and the clips.
+std::vector<HWND> FindSuiteWindows(const wchar_t* property);
+// The desktop host: the first window FindSuiteWindows finds with "lumora.Glowpane".
 HWND FindHostWindow();
 // Every top-level window with the property, visible or not, in z-order.
 std::vector<HWND> FindTopLevel(const wchar_t* property);

@@ -40,6 +40,16 @@ class CFlashMovie : public CPhotoMovie {
   }
   void Unload(const std::string& emptyMovie) override { m_site->PutString(kDispMovie, W(emptyMovie)); }
   void Call(const std::string& request) override { m_site->CallString(kDispCallFunction, W(request)); }
+  // GetVariable("$version") answers on a control without a movie ("WIN 32,0,0,371").
+  std::string PlayerVersion() override {
+    IDispatch* d = m_site->Dispatch();
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR name = const_cast<LPOLESTR>(L"GetVariable");
+    if (!d || FAILED(d->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id))) return std::string();
+    std::wstring version;
+    if (FAILED(m_site->CallString(id, L"$version", &version))) return std::string();
+    return U8(version);
+  }
 
  private:
   void OnEvent(DISPID id, DISPPARAMS* params) {

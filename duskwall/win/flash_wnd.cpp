@@ -39,6 +39,26 @@ typedef void(__cdecl* SetDragIconFn)(DragIconCb);
 typedef void(__cdecl* SetDragIcon2Fn)(DragIcon2Cb);
 }
 
+// A path in the ANSI code page, only when the code page holds it unchanged (a mangled path would
+// name another file); empty otherwise. On the UTF-8 code page (the system's "Beta: Unicode UTF-8"
+// setting or a process manifest asking for it) every path converts, but the best-fit flag and
+// the used-default check are refused there, and a character may take up to three bytes.
+std::string ExactAnsiPath(const wchar_t* path, UINT length) {
+  const UINT codePage = GetACP();
+  const bool utf8 = codePage == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL lossy = FALSE;
+  BOOL* lossyOut = utf8 ? nullptr : &lossy;
+  const int size = static_cast<int>(length);
+  int n = WideCharToMultiByte(codePage, flags, path, size, nullptr, 0, nullptr, lossyOut);
+  if (n <= 0 || lossy) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  n = WideCharToMultiByte(codePage, flags, path, size, &out[0], n, nullptr, lossyOut);
+  if (n <= 0 || lossy) return std::string();
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
 class CFlashWnd;
 // The current menu movie: the layer whose movie runs. Callbacks and shortcut calls do nothing
 // while it is empty.
@@ -279,6 +299,17 @@ bool CFlashWnd::Create(HWND owner, const LayerRect& r) {
 
 void CFlashWnd::MakeHarmless() {
   ReleaseMovie();
+  // A movie that failed after it drew: its last frame is replaced by an empty, see-through one.
+  if (m_hWnd && m_dc[0] && m_bits[0]) {
+    std::fill(m_bits[0], m_bits[0] + static_cast<size_t>(m_bufWidth) * m_bufHeight, 0u);
+    RECT wr;
+    GetWindowRect(m_hWnd, &wr);
+    POINT dst{wr.left, wr.top}, src{0, 0};
+    SIZE size{m_bufWidth, m_bufHeight};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(m_hWnd, nullptr, &dst, &size, m_dc[0], &src, 0, &blend, ULW_ALPHA);
+  }
+  FreeBuffers();
   // A layered window that is never updated still wins the hit test against other programs;
   // transparent, it lets every click through to the desktop below.
   SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
@@ -294,12 +325,12 @@ bool CFlashWnd::CreateMovie() {
   m_site = new CWindowlessSite(this);
   if (!m_site->Create(clsid, m_hWnd, rc)) return false;
   IOleObject* object = m_site->Object();
-  // Only a windowless movie can be transparent; a windowed one would cover the icons.
-  if (FAILED(object->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_windowless))) ||
-      !m_windowless || m_site->ControlWindow()) {
+  // Only a windowless movie can be transparent; a windowed one would cover the icons. A control
+  // that answers the windowless interface yet runs in a window of its own is let go like any
+  // other (the caller's ReleaseMovie releases what it answered).
+  if (FAILED(object->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_windowless))))
     m_windowless = nullptr;
-    return false;
-  }
+  if (!m_windowless || m_site->ControlWindow()) return false;
   if (FAILED(object->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&m_viewEx))) || !m_viewEx) {
     m_viewEx = nullptr;
     if (FAILED(object->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&m_view))) || !m_view) {
@@ -310,10 +341,11 @@ bool CFlashWnd::CreateMovie() {
   m_site->Advise(events, [this](DISPID id, DISPPARAMS* params, VARIANT*) {
     if (id == kDispFlashCall) OnFlashCall(params);
   });
-  // After activation: the movie, then Play; only a playing movie becomes the current one.
+  // After activation: the movie, then Play; only a playing movie becomes the current one. A movie
+  // that will not load or play is a failure: the layer is then made harmless.
   m_site->PutByName(L"EmbedMovie", L"-1");
-  if (FAILED(m_site->PutString(kDispMovie, W(m_strMovie)))) return true;
-  if (FAILED(Play())) return true;
+  if (FAILED(m_site->PutString(kDispMovie, W(m_strMovie)))) return false;
+  if (FAILED(Play())) return false;
   g_current = this;
   ExecuteShortcut();
   SetShortcutOpen(0, m_bShortcut0Open);
@@ -392,14 +424,8 @@ void CFlashWnd::OnDropFiles(HDROP drop) {
   DragQueryPoint(drop, &pt);
   DragFinish(drop);
   if (!usable || !m_dragFileInRect || !g_dragRect.Contains(pt.x, pt.y)) return;
-  // Only a path the ANSI code page holds unchanged; a mangled one would name another file.
-  char ansi[MAX_PATH * 2 + 1] = {};
-  BOOL lossy = FALSE;
-  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, static_cast<int>(length), ansi, MAX_PATH * 2,
-                              nullptr, &lossy);
-  if (n <= 0 || lossy) return;
-  ansi[n] = '\0';
-  m_dragFileInRect(ansi, pt.x, pt.y);
+  const std::string ansi = ExactAnsiPath(path, length);
+  if (!ansi.empty()) m_dragFileInRect(ansi.c_str(), pt.x, pt.y);
 }
 
 void CFlashWnd::FreeBuffers() {

@@ -1,5 +1,7 @@
 #include "duskwall/win/glowpane_dlg.h"
 
+#include <wtsapi32.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "duskwall/startup.h"
 #include "duskwall/tray_menu.h"
 #include "duskwall/win/resource.h"
+#include "duskwall/win/screen_facts.h"
+#include "duskwall/win/wallpaper_mark.h"
 #include "imaging/image_codec.h"
 #include "packages/pending_updates.h"
 
@@ -25,28 +29,36 @@ namespace lumora::host {
 
 namespace {
 
-// Sent by the shell to every top-level window when the taskbar is (re)created: the tray icon must
-// be added again, or it is lost after the shell restarts or when the host started before it.
+// Sent by the shell to every top-level window when the taskbar is (re)created: the shell has
+// started again (or for the first time after the host), so the tray icon is added again and the
+// frame attached to the new desktop.
 const UINT WM_TASKBAR_CREATED = RegisterWindowMessageW(L"TaskbarCreated");
 
-HWND FindShellView(HWND parent) { return FindWindowExW(parent, nullptr, protocol::kShellViewClass, nullptr); }
+// The message with which the shell is asked for its wallpaper layer, with the arguments the shell
+// itself sends.
+constexpr UINT kAskForLayer = 0x052C;
 
-BOOL CALLBACK FindViewInWorker(HWND hwnd, LPARAM lParam) {
-  wchar_t cls[32];
-  if (GetClassNameW(hwnd, cls, 32) && wcscmp(cls, L"WorkerW") == 0) {
-    if (HWND view = FindShellView(hwnd)) {
-      *reinterpret_cast<HWND*>(lParam) = view;
-      return FALSE;
-    }
-  }
-  return TRUE;
-}
+constexpr wchar_t kOwnerClass[] = L"LumoraGlowpaneOwner";
+constexpr UINT WM_REMAKE_FRAME = WM_APP + 1;
 
-// Newer shells keep the desktop view under one of their "WorkerW" windows instead of "Progman".
-HWND FindShellViewUnderWorkers() {
-  HWND view = nullptr;
-  EnumWindows(FindViewInWorker, reinterpret_cast<LPARAM>(&view));
-  return view;
+// The owner's timers.
+constexpr UINT_PTR kAttachTimer = 11, kWatchTimer = 12, kSettleTimer = 13, kHoldTimer = 14;
+constexpr UINT kAttachRetryMs = 250;        // while a round of attempts is young
+constexpr UINT kAttachSlowRetryMs = 5000;   // after kAttachFastMs without a desktop
+constexpr unsigned long long kAttachFastMs = 30000;
+constexpr UINT kWatchMs = 1000;
+
+unsigned long long Now() { return GetTickCount64(); }
+
+ShellFacts FactsOf(const win::ShellDesktop& d) {
+  ShellFacts f;
+  f.shell = d.shell != nullptr;
+  f.view = d.view != nullptr;
+  f.viewUnderShell = d.view && d.viewParent == d.shell;
+  f.viewLayered = d.viewLayered;
+  f.layerInShell = d.layer && GetAncestor(d.layer, GA_PARENT) == d.shell;
+  f.layerTopLevel = d.layer && !f.layerInShell;
+  return f;
 }
 
 // A window region of the rectangles (window coordinates); null for none.
@@ -86,73 +98,339 @@ CGlowpaneDlg::CGlowpaneDlg(std::string shortcutArg)
 
 std::string CGlowpaneDlg::SettingsPath() const { return JoinPath(m_folder, kSettingsFile); }
 
-BOOL CGlowpaneDlg::OnInitDialog() {
+void CGlowpaneDlg::Run() {
   m_folder = win::ProgramFolder();
   m_icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+  if (!CreateOwner() || !Create(nullptr)) {
+    if (m_owner) DestroyWindow(m_owner);
+    m_owner = nullptr;
+    return;
+  }
+  MSG msg;
+  while (!m_exit) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;  // WM_QUIT: the suite asks the host to end
+    if (PreTranslateMessage(msg)) continue;
+    if (m_hWnd && IsDialogMessageW(m_hWnd, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  Shutdown();
+}
+
+bool CGlowpaneDlg::CreateOwner() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = m_icon;
+  wc.lpszClassName = kOwnerClass;
+  RegisterClassW(&wc);
+  // Top-level and never shown: no taskbar button, but every broadcast reaches it.
+  m_owner = CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"Lumora", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                            wc.hInstance, this);
+  if (!m_owner) return false;
+  WTSRegisterSessionNotification(m_owner, NOTIFY_FOR_THIS_SESSION);
+  SetTimer(m_owner, kWatchTimer, kWatchMs, nullptr);
+  return true;
+}
+
+LRESULT CALLBACK CGlowpaneDlg::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* created = reinterpret_cast<CGlowpaneDlg*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    created->m_owner = hwnd;  // its messages come before CreateWindowExW returns
+  }
+  auto* self = reinterpret_cast<CGlowpaneDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self || msg == WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  try {
+    return self->OnOwnerMessage(msg, wParam, lParam);
+  } catch (...) {
+    return 0;  // never let an exception unwind through the system's code
+  }
+}
+
+LRESULT CGlowpaneDlg::OnOwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TASKBAR_CREATED && WM_TASKBAR_CREATED != 0) {
+    OnShellRestart();
+    return 0;
+  }
+  switch (msg) {
+    case WM_TRAY_NOTIFY: OnTrayNotify(lParam); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_CLOSE: RequestExit(); return 0;
+    case WM_ENDSESSION:
+      // Logoff or shutdown reaches top-level windows only, so the owner hears it also while the
+      // frame sits in the shell's desktop; the process may end any moment after this.
+      if (wParam) RestoreWallpaper(true);
+      return 0;
+    case WM_DISPLAYCHANGE: case WM_DPICHANGED: NoteDisplayChange(); return 0;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) NoteDisplayChange();
+      return TRUE;
+    case WM_WTSSESSION_CHANGE:
+      if (wParam == WTS_SESSION_UNLOCK) NoteDisplayChange();
+      return 0;
+    case WM_REMAKE_FRAME:
+      // The shell took the frame with it: made again, top-level until the next attach.
+      if (!m_hWnd && !m_exit && !m_closing) Create(nullptr);
+      return 0;
+    case WM_TIMER:
+      switch (wParam) {
+        case kAttachTimer:
+          if (TryAttach()) {
+            KillTimer(m_owner, kAttachTimer);
+          } else if (Now() - m_attachRound > kAttachFastMs) {
+            SetTimer(m_owner, kAttachTimer, kAttachSlowRetryMs, nullptr);
+          }
+          return 0;
+        case kWatchTimer:
+          // A frame whose handle went without a WM_DESTROY (its parent's process ended).
+          if (m_hWnd && !IsWindow(m_hWnd)) {
+            m_hWnd = nullptr;
+            OnFrameLost();
+          } else if (!m_hWnd && !m_exit && !m_closing) {
+            Create(nullptr);  // a frame that could not be made before
+          }
+          return 0;
+        case kSettleTimer:
+          KillTimer(m_owner, kSettleTimer);
+          if (m_settle.TakeDue(Now())) OnDisplaySettled();
+          else if (m_settle.Pending()) SetTimer(m_owner, kSettleTimer, static_cast<UINT>(m_settle.DelayMs(Now())), nullptr);
+          return 0;
+        case kHoldTimer:
+          KillTimer(m_owner, kHoldTimer);
+          if (m_hWnd) StartAttach();  // the shell has been quiet: attach again
+          return 0;
+      }
+      return 0;
+  }
+  return DefWindowProcW(m_owner, msg, wParam, lParam);
+}
+
+void CGlowpaneDlg::RequestExit() {
+  m_exit = true;
+  EndMenu();  // the tray menu's own loop, if open, returns first
+  if (m_owner) PostMessageW(m_owner, WM_NULL, 0, 0);  // wake the loop
+}
+
+BOOL CGlowpaneDlg::OnInitDialog() {
+  const bool first = !m_started;
+  m_started = true;
+  m_closing = false;
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-  win::SetIdentity(m_hWnd, protocol::kPropHost);
+  const std::string settings = SettingsPath();
 
-  // Before anything is loaded from "Menu", so every file there can be replaced.
-  FinishPendingUpdates(m_folder);
-  win::StartProgram(m_folder + protocol::kUpdaterExe, SW_SHOWNORMAL);
-  win::StartProgram(m_folder + protocol::kMenuUpdaterExe, SW_HIDE);
+  if (first) {
+    // Before anything is loaded from "Menu" (the placeholder among them), so every file there can
+    // be replaced.
+    FinishPendingUpdates(m_folder);
+    m_attachMode = ParseAttachMode(profile::ReadString(settings, kSection, kKeyAttach, "auto"));
+  }
 
   SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);  // no taskbar button, no Alt+Tab
-  SetWindowPos(m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  AttachToDesktop();
+  m_parent = nullptr;
+  SetWindowPos(m_hWnd, DesktopInsertAfter(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  StartAttach();
+  // Found by the suite from here on (the updaters look for it): attached already where the
+  // shell's view is there.
+  win::SetIdentity(m_hWnd, protocol::kPropHost);
+  if (first) {
+    win::StartProgram(m_folder + protocol::kUpdaterExe, SW_SHOWNORMAL);
+    win::StartProgram(m_folder + protocol::kMenuUpdaterExe, SW_HIDE);
+  }
 
-  const std::string settings = SettingsPath();
+  // The frame is made again after a shell restart: the key always names the current one.
   profile::WriteString(settings, kSection, kKeyHwnd,
                        HandleText(static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_hWnd))));
-  SaveUserWallpaper();
-
-  m_menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
-  m_bPhoto = profile::ReadInt(settings, kSection, kKeyPhoto, kPhotoDefault) != 0;
-  if (!m_bPhoto) SetMenuText(ID_PHOTO, PhotoCommandText(false));
+  if (first) {
+    SaveUserWallpaper();
+    m_menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
+    m_bPhoto = profile::ReadInt(settings, kSection, kKeyPhoto, kPhotoDefault) != 0;
+    if (!m_bPhoto) SetMenuText(ID_PHOTO, PhotoCommandText(false));
+  }
 
   CreatePhotoMovie();
   if (!ApplyTemplate(kWallpaperFolder)) m_bPhoto = false;
+  else if (m_bPhoto && !IsWindowVisible(m_hWnd)) ShowWindow(m_hWnd, SW_SHOWNA);
 
-  CreateMenuLayer();
-  if (ShortcutShowsEnableText(m_bShortCut0)) SetMenuText(ID_SHORTCUT_BAR, ShortcutBarText(false));
-  if (ShortcutShowsEnableText(m_bShortCut1)) SetMenuText(ID_APP_BOX, AppBoxText(false));
-
-  AddTrayIcon();
+  if (first) {
+    CreateMenuLayer();
+    if (ShortcutShowsEnableText(m_bShortCut0)) SetMenuText(ID_SHORTCUT_BAR, ShortcutBarText(false));
+    if (ShortcutShowsEnableText(m_bShortCut1)) SetMenuText(ID_APP_BOX, AppBoxText(false));
+    AddTrayIcon();
+  }
   return TRUE;
 }
 
-void CGlowpaneDlg::AttachToDesktop() {
-  HWND shell = win::FindShellWindow();
-  if (!shell) return;  // no shell: the dialog stays a top-level window
-  HWND view = FindShellView(shell);
-  // The shell may still be starting: show the placeholder while we wait for its view. The wait
-  // is bounded; a shell that keeps its view elsewhere must not stop the host from starting.
-  for (int attempt = 0; !view && attempt < kAttachAttempts; ++attempt) {
-    win::ShellOpen(m_folder + protocol::kPlaceholderExe, SW_SHOWNORMAL);
-    if ((view = FindShellView(shell)) != nullptr) break;
-    Sleep(kAttachWaitMs);
-    view = FindShellView(shell);
-  }
-  if (!view) view = FindShellViewUnderWorkers();
-  if (view) SetParent(m_hWnd, view);
+void CGlowpaneDlg::StartAttach() {
+  m_attachRound = Now();
+  m_attaching = true;
+  m_placeholderStarted = false;
+  m_layerAsked = false;
+  KillTimer(m_owner, kAttachTimer);
+  if (TryAttach()) return;
+  SetTimer(m_owner, kAttachTimer, kAttachRetryMs, nullptr);
 }
 
-void CGlowpaneDlg::SaveUserWallpaper() {
-  const std::string settings = SettingsPath();
-  std::string stored = profile::ReadString(settings, kSection, kKeyWallpaper, kNoWallpaper, kWallpaperBufferChars);
-  wchar_t current[MAX_PATH + 1] = {};
-  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
-  WallpaperSave save = host::SaveWallpaper(stored, U8(current));
-  m_strWallpaper = save.wallpaper;
-  if (save.writeBack) profile::WriteString(settings, kSection, kKeyWallpaper, m_strWallpaper);
+// One attempt: the layout is read afresh every time, as the shell may be starting, restarting or
+// raising its view meanwhile. True when the round is over (attached, or top-level by choice).
+bool CGlowpaneDlg::TryAttach() {
+  if (!m_hWnd || !m_attaching) return true;
+  if (m_restarts.Holding(Now())) {
+    Detach();
+    SetTimer(m_owner, kHoldTimer, static_cast<UINT>(m_restarts.HoldLeftMs(Now()) + 100), nullptr);
+    AttachDone();
+    return true;
+  }
+  const win::ShellDesktop desk = win::ReadShellDesktop();
+  m_shell = desk.shell;
+  const ShellFacts facts = FactsOf(desk);
+  const AttachPlan plan = PlanAttach(ClassifyShell(facts), m_attachMode, facts, m_layerAsked);
+  if (plan.askForLayer && desk.shell) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(desk.shell, kAskForLayer, 0xD, 1, SMTO_NORMAL, 1000, &ignored);
+    m_layerAsked = true;
+  }
+  switch (plan.target) {
+    case AttachTarget::Wait:
+      // The shell is starting: the placeholder shows meanwhile, started once a round.
+      if (desk.shell && !desk.view && !m_placeholderStarted) {
+        m_placeholderStarted = true;
+        win::ShellOpen(m_folder + protocol::kPlaceholderExe, SW_SHOWNORMAL);
+      }
+      return false;
+    case AttachTarget::View: AttachTo(desk.view, plan.target, desk.view); break;
+    case AttachTarget::WorkerLayer: AttachTo(desk.layer, plan.target, desk.view); break;
+    case AttachTarget::LayerInShell: AttachTo(desk.shell, plan.target, desk.view); break;
+    case AttachTarget::TopLevel: Detach(); break;
+  }
+  AttachDone();
+  return true;
 }
+
+void CGlowpaneDlg::AttachTo(HWND parent, AttachTarget target, HWND view) {
+  if (!parent) return;
+  const bool layered = target == AttachTarget::LayerInShell;
+  LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+  SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~WS_POPUP) | WS_CHILD);
+  LONG_PTR ex = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+  SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, layered ? (ex | WS_EX_LAYERED) : (ex & ~WS_EX_LAYERED));
+  // A layered child draws only with its attributes set (Windows 8 and later, with the manifest's
+  // entry for them).
+  if (layered) SetLayeredWindowAttributes(m_hWnd, 0, 255, LWA_ALPHA);
+  if (!SetParent(m_hWnd, parent)) {
+    SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
+    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ex);
+    Detach();
+    return;
+  }
+  m_parent = parent;
+  // In the view: at the top of its children. In "Progman": directly below the view, so above the
+  // shell's own wallpaper layer. In the raised layer: the top of its children.
+  PlaceWindow(layered && view ? view : HWND_TOP);
+}
+
+void CGlowpaneDlg::Detach() {
+  if (m_parent) {
+    // An attached frame is made again as a top-level window rather than moved out of the shell's
+    // window: a fresh window has none of the child's state (some systems draw a window moved out
+    // this way not at all).
+    m_remaking = true;
+    DestroyWindow(m_hWnd);
+    m_remaking = false;
+    return;
+  }
+  PlaceWindow(DesktopInsertAfter());
+}
+
+void CGlowpaneDlg::AttachDone() {
+  m_attaching = false;
+  if (m_reapply) {
+    m_reapply = false;
+    ReapplyTemplate();
+  }
+}
+
+// Top-level, the frame keeps just in front of the shell's desktop window, so it shows on the
+// desktop behind every program; without a shell, at the bottom.
+HWND CGlowpaneDlg::DesktopInsertAfter() const {
+  const win::ShellDesktop desk = win::ReadShellDesktop();
+  HWND desktop = desk.view ? GetAncestor(desk.view, GA_ROOT) : desk.shell;
+  if (!desktop) return HWND_BOTTOM;
+  HWND above = GetWindow(desktop, GW_HWNDPREV);
+  while (above && above == m_hWnd) above = GetWindow(above, GW_HWNDPREV);
+  // Nothing but topmost windows in front: the top of the ordinary ones is just in front of it.
+  if (!above || (GetWindowLongPtrW(above, GWL_EXSTYLE) & WS_EX_TOPMOST)) return HWND_TOP;
+  return above;
+}
+
+void CGlowpaneDlg::PlaceWindow(HWND insertAfter) {
+  if (!m_hWnd) return;
+  UINT flags = SWP_NOACTIVATE | (insertAfter ? 0 : SWP_NOZORDER);
+  if (!m_hasPlace) {
+    SetWindowPos(m_hWnd, insertAfter, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
+    return;
+  }
+  // The placement is on the primary monitor, whose origin is the screen's; the parent may span
+  // the whole virtual screen, whose origin can be negative.
+  POINT origin{m_place.left, m_place.top};
+  if (m_parent) MapWindowPoints(nullptr, m_parent, &origin, 1);
+  SetWindowPos(m_hWnd, insertAfter, origin.x, origin.y, m_place.width(), m_place.height(), flags);
+}
+
+void CGlowpaneDlg::OnFrameLost() {
+  if (!m_remaking) m_shellGone = true;
+  StopTimer();
+  m_flash.reset();
+  m_parent = nullptr;
+  KillTimer(m_owner, kAttachTimer);
+  m_attaching = false;
+  if (!m_exit && !m_closing && m_owner) PostMessageW(m_owner, WM_REMAKE_FRAME, 0, 0);
+}
+
+void CGlowpaneDlg::OnShellRestart() {
+  // The taskbar says this on other occasions too (a new DPI, for one): only a shell whose window
+  // went, or changed, has restarted.
+  if (m_shellGone || win::FindShellWindow() != m_shell) m_restarts.Note(Now());
+  m_shellGone = false;
+  AddTrayIcon();  // the old icon went with the old taskbar
+  if (!m_hWnd) return;  // the frame is being made again; it attaches when it is
+  m_reapply = true;
+  StartAttach();
+}
+
+void CGlowpaneDlg::NoteDisplayChange() {
+  m_settle.Note(Now());
+  SetTimer(m_owner, kSettleTimer, static_cast<UINT>(m_settle.DelayMs(Now())), nullptr);
+}
+
+void CGlowpaneDlg::OnDisplaySettled() {
+  if (!m_hWnd) return;
+  const bool lost = m_parent && !IsWindow(m_parent);
+  if (lost || (!m_parent && m_attachMode != AttachMode::Bottom && !m_restarts.Holding(Now()))) {
+    m_reapply = true;
+    if (lost) m_parent = nullptr;
+    StartAttach();
+    return;
+  }
+  ReapplyTemplate();
+}
+
+void CGlowpaneDlg::ReapplyTemplate() {
+  if (!m_hWnd) return;
+  StopTimer();
+  if (!ApplyTemplate(kWallpaperFolder)) return;
+  if (m_bPhoto) ShowWindow(m_hWnd, SW_SHOWNA);
+}
+
+void CGlowpaneDlg::SaveUserWallpaper() { m_strWallpaper = TakeUserWallpaper(SettingsPath(), m_folder); }
 
 void CGlowpaneDlg::CreatePhotoMovie() {
   RECT rc{8, 4, 8 + 297, 4 + 178};
   MapDialogRect(m_hWnd, &rc);
-  m_flash = CreateFlashMovie(m_hWnd, IDC_SHOCKWAVEFLASH, rc, [this](const std::string& r) { return OnFlashCall(r); });
-  if (!m_flash) m_flash = CreatePhotoPlayer(m_hWnd, IDC_SHOCKWAVEFLASH, rc);
+  m_flash = CreateChosenPlayer(SettingsPath(), m_hWnd, IDC_SHOCKWAVEFLASH, rc,
+                               [this](const std::string& r) { return OnFlashCall(r); });
 }
 
 bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
@@ -168,9 +446,9 @@ bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
   Rect rect = ReadPlacement(JoinPath(folder, tf.placement), cx, cy);
 
   SetWindowRgn(m_hWnd, nullptr, TRUE);
-  POINT origin{rect.left, rect.top};  // screen coordinates; the view's origin is normally the screen's
-  if (HWND parent = GetParent(m_hWnd)) ScreenToClient(parent, &origin);
-  MoveWindow(m_hWnd, origin.x, origin.y, rect.width(), rect.height(), TRUE);
+  m_place = rect;
+  m_hasPlace = true;
+  PlaceWindow(nullptr);
 
   if (auto picture = LoadImageFile(JoinPath(folder, tf.background))) {
     if (ComposeBackground(*picture, cx, cy, rect, folder)) SetSystemWallpaper(JoinPath(folder, kBackgroundFile));
@@ -183,6 +461,7 @@ bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
   if (m_flash) {
     m_flash->Move(rect.width(), rect.height());
     m_flash->Load(folder, m_strConfig);
+    m_bPlaying = true;  // a movie plays once loaded: the next check pauses it again if unseen
   }
   StartTimer();
   return true;
@@ -193,7 +472,9 @@ void CGlowpaneDlg::CreateMenuLayer() {
   m_bShortCut0 = profile::ReadInt(settings, kSection, kKeyShortCut0, kShortCutDefault);
   m_bShortCut1 = profile::ReadInt(settings, kSection, kKeyShortCut1, kShortCutDefault);
   const std::string conf = m_strShortcutArg.empty() ? std::string() : ShortcutFilePath(m_folder, m_strShortcutArg);
-  m_pFlashWnd = host::CreateMenuLayer(m_hWnd, m_folder, m_bShortCut0, m_bShortCut1, conf);
+  // Owned by the top-level owner: a child frame as owner would hand it to the shell's window (its
+  // top-level ancestor), and it would end with the shell.
+  m_pFlashWnd = host::CreateMenuLayer(m_owner, m_folder, m_bShortCut0, m_bShortCut1, conf);
 }
 
 void CGlowpaneDlg::OnShortcutState(LPARAM lParam) {
@@ -210,7 +491,7 @@ void CGlowpaneDlg::OnShortcutState(LPARAM lParam) {
 void CGlowpaneDlg::AddTrayIcon() {
   m_nid = NOTIFYICONDATAW{};
   m_nid.cbSize = sizeof m_nid;
-  m_nid.hWnd = m_hWnd;
+  m_nid.hWnd = m_owner;  // outlives the frame
   m_nid.uID = kTrayIconId;
   m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_INFO;
   m_nid.uCallbackMessage = WM_TRAY_NOTIFY;
@@ -218,7 +499,8 @@ void CGlowpaneDlg::AddTrayIcon() {
   wcsncpy(m_nid.szInfoTitle, W(kBalloonTitle).c_str(), ARRAYSIZE(m_nid.szInfoTitle) - 1);
   wcsncpy(m_nid.szInfo, W(kBalloonText).c_str(), ARRAYSIZE(m_nid.szInfo) - 1);
   m_nid.dwInfoFlags = NIIF_INFO;
-  m_trayAdded = Shell_NotifyIconW(NIM_ADD, &m_nid) != FALSE;
+  // A taskbar that still has the icon (it said it was created without a restart) takes a change.
+  m_trayAdded = Shell_NotifyIconW(NIM_ADD, &m_nid) != FALSE || Shell_NotifyIconW(NIM_MODIFY, &m_nid) != FALSE;
 }
 
 void CGlowpaneDlg::SetMenuText(int id, const char* text) {
@@ -250,13 +532,25 @@ bool CGlowpaneDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
     return true;
   }
   if (msg == WM_WINDOWPOSCHANGING) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
     // A switched-off photo desktop never becomes visible, whoever asks.
-    if (!m_bPhoto) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+    if (!m_bPhoto) pos->flags &= ~SWP_SHOWWINDOW;
+    // Top-level, the frame stays in front of the shell's desktop and behind everything else.
+    if (!m_parent && !(pos->flags & SWP_NOZORDER) && m_started) {
+      pos->hwndInsertAfter = DesktopInsertAfter();
+    }
     return false;
   }
-  if (msg == WM_TASKBAR_CREATED && WM_TASKBAR_CREATED != 0 && m_hWnd) {
-    AddTrayIcon();
-    return false;
+  if (msg == WM_ENDSESSION) {
+    // Logoff or shutdown: the process may end at any moment after this, without OnDestroy.
+    if (wParam) RestoreWallpaper(true);
+    result = 0;
+    return true;
+  }
+  if (msg == WM_DISPLAYCHANGE || msg == WM_DPICHANGED) {
+    NoteDisplayChange();  // a top-level frame hears these too; the burst is applied once
+    result = 0;
+    return true;
   }
   return false;
 }
@@ -281,9 +575,10 @@ void CGlowpaneDlg::ShowTrayMenu() {
   HMENU popup = GetSubMenu(m_menu, 0);
   if (!popup) return;
   SetMenuDefaultItem(popup, 0, TRUE);
-  SetForegroundWindow(m_hWnd);
-  TrackPopupMenu(popup, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, pt.x, pt.y, 0, m_hWnd, nullptr);
-  PostMessageW(m_hWnd, WM_NULL, 0, 0);  // so the menu closes when the user clicks elsewhere
+  // The owner, not the frame: a child window cannot be brought to the foreground.
+  SetForegroundWindow(m_owner);
+  TrackPopupMenu(popup, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, pt.x, pt.y, 0, m_owner, nullptr);
+  PostMessageW(m_owner, WM_NULL, 0, 0);  // so the menu closes when the user clicks elsewhere
 }
 
 bool CGlowpaneDlg::OnCommand(int id, int code, HWND control) {
@@ -301,7 +596,7 @@ bool CGlowpaneDlg::OnCommand(int id, int code, HWND control) {
       if (IsWebAddress(url)) win::ShellOpen(url, SW_SHOWNORMAL);
       return true;
     }
-    case ID_EXIT: EndDialog(IDOK); return true;
+    case ID_EXIT: RequestExit(); return true;
     case IDOK: case IDCANCEL: return true;  // neither key nor the system menu ends the host
   }
   return false;
@@ -366,6 +661,8 @@ void CGlowpaneDlg::CheckVisibility() {
     RECT clip;
     visible = GetClipBox(dc, &clip) != NULLREGION;
     ReleaseDC(m_hWnd, dc);
+    // A composited desktop reports no covering window in the clip box: ask what is in front.
+    if (visible) visible = WhyUnseen(ReadScreenFacts()) == Unseen::No;
   }
   if (visible == m_bPlaying) return;
   m_bPlaying = visible;
@@ -386,26 +683,43 @@ std::string CGlowpaneDlg::OnFlashCall(const std::string& request) {
 
 void CGlowpaneDlg::CloseWidgets() {
   for (HWND w : win::FindVisibleTopLevel(protocol::kPropMiniBrowser)) PostMessageW(w, WM_QUIT, 0, 0);
-  for (HWND w : win::FindShellDescendants(protocol::kPropClip)) PostMessageW(w, WM_QUIT, 0, 0);
+  for (HWND w : win::FindSuiteWindows(protocol::kPropClip)) PostMessageW(w, WM_QUIT, 0, 0);
 }
 
-void CGlowpaneDlg::RestoreWallpaper() {
-  std::string own = JoinPath(JoinPath(m_folder, kWallpaperFolder), kBackgroundFile);
-  if (auto path = WallpaperToRestore(m_strWallpaper, own)) SetSystemWallpaper(*path);
-  profile::WriteString(SettingsPath(), kSection, kKeyWallpaper, kNoWallpaper);
+void CGlowpaneDlg::RestoreWallpaper(bool sessionEnding) {
+  PutBackUserWallpaper(SettingsPath(), m_strWallpaper, JoinPath(JoinPath(m_folder, kWallpaperFolder), kBackgroundFile),
+                       sessionEnding);
 }
 
 void CGlowpaneDlg::OnDestroy() {
+  win::RemoveIdentity(m_hWnd, protocol::kPropHost);
+  if (m_closing) return;
+  // Destroyed by anyone but the host, or by the host to make it again top-level (the shell's window went, taking its children): the host
+  // carries on and makes the frame again; nothing is restored. The old window is let go of now,
+  // as the rest of its destruction may come after the new frame exists.
+  SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
+  m_hWnd = nullptr;
+  OnFrameLost();
+}
+
+void CGlowpaneDlg::Shutdown() {
+  m_closing = true;
+  m_exit = true;
   CloseWidgets();
   StopTimer();
   if (m_trayAdded) Shell_NotifyIconW(NIM_DELETE, &m_nid);
   m_trayAdded = false;
   m_pFlashWnd.reset();
   m_flash.reset();  // the control goes before OLE does
-  win::RemoveIdentity(m_hWnd, protocol::kPropHost);
+  if (m_hWnd) DestroyWindow(m_hWnd);
   RestoreWallpaper();
   if (m_menu) DestroyMenu(m_menu);
   m_menu = nullptr;
+  if (m_owner) {
+    WTSUnRegisterSessionNotification(m_owner);
+    DestroyWindow(m_owner);
+    m_owner = nullptr;
+  }
 }
 
 }  // namespace lumora::host

@@ -1,12 +1,18 @@
 #pragma once
-// The host's one dialog: attached behind the desktop icons, it shows the photo desktop, owns the
-// tray icon and (from the menu layer's issue on) the menu layer.
+// The host's dialog, the photo desktop's frame: attached to the shell's desktop where its layout
+// allows (see shell_layout.h), it shows the photo desktop. The process lives in a hidden top-level
+// window that owns the tray icon and the menu layer and hears the broadcasts a child window never
+// gets (the taskbar's restart, display changes, wake-up); the frame goes with the shell's window
+// when the shell ends and is made again, while the process, the tray icon and the user's wallpaper
+// mark stay.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <memory>
 #include <string>
 
+#include "duskwall/placement.h"
+#include "duskwall/shell_layout.h"
 #include "duskwall/win/photo_movie.h"
 #include "ui/win/dialog.h"
 
@@ -30,6 +36,8 @@ std::unique_ptr<CMenuLayer> CreateMenuLayer(HWND owner, const std::string& progr
 class CGlowpaneDlg : public win::CDialog {
  public:
   explicit CGlowpaneDlg(std::string shortcutArg);
+  // Runs the host until it is told to end (the tray's exit, WM_CLOSE, or WM_QUIT from the suite).
+  void Run();
 
  protected:
   BOOL OnInitDialog() override;
@@ -38,10 +46,28 @@ class CGlowpaneDlg : public win::CDialog {
   void OnDestroy() override;
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   bool PreTranslateMessage(MSG& msg) override;
+  void OnCancel() override { RequestExit(); }
 
  private:
+  static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool CreateOwner();
+  LRESULT OnOwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void RequestExit();
+  void Shutdown();
+  // Attaching: a round of attempts on a timer, each reading the shell's layout afresh.
+  void StartAttach();
+  bool TryAttach();
+  void AttachTo(HWND parent, AttachTarget target, HWND view);
+  void Detach();
+  void AttachDone();
+  void PlaceWindow(HWND insertAfter);
+  HWND DesktopInsertAfter() const;
+  void OnFrameLost();
+  void OnShellRestart();
+  void NoteDisplayChange();
+  void OnDisplaySettled();
+  void ReapplyTemplate();
   std::string SettingsPath() const;
-  void AttachToDesktop();
   void SaveUserWallpaper();
   bool ApplyTemplate(const std::string& folderName);
   void CreatePhotoMovie();
@@ -58,7 +84,7 @@ class CGlowpaneDlg : public win::CDialog {
   std::string OnFlashCall(const std::string& request);
   void SetMenuText(int id, const char* text);
   void CloseWidgets();
-  void RestoreWallpaper();
+  void RestoreWallpaper(bool sessionEnding = false);
   void StartTimer();
   void StopTimer();
 
@@ -78,6 +104,25 @@ class CGlowpaneDlg : public win::CDialog {
   INT_PTR m_nTimer = -1;
   std::string m_strShortcutArg;
   bool m_bFullScreen = false;
+
+  HWND m_owner = nullptr;   // the hidden top-level window the process lives in
+  HWND m_parent = nullptr;  // what the frame is attached to; null while top-level
+  HWND m_shell = nullptr;   // the shell's window at the last attempt
+  bool m_shellGone = false; // the frame went with the shell's window since the last restart
+  AttachMode m_attachMode = AttachMode::Auto;
+  bool m_started = false;   // the one-time start-up is done
+  bool m_exit = false;      // the run ends
+  bool m_closing = false;   // the frame is being destroyed by the host itself
+  bool m_remaking = false;  // the attached frame is destroyed to be made again top-level
+  bool m_attaching = false;
+  bool m_placeholderStarted = false;
+  bool m_layerAsked = false;
+  bool m_reapply = false;   // the template is applied again once the round of attempts is over
+  unsigned long long m_attachRound = 0;
+  bool m_hasPlace = false;
+  Rect m_place{};           // the frame on the primary monitor, screen coordinates
+  Debounce m_settle;
+  ShellRestarts m_restarts;
 };
 
 }  // namespace lumora::host

@@ -17,7 +17,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   HANDLE mutex = CreateMutexW(nullptr, TRUE, protocol::kMutexHost);
   if (!mutex) return 0;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    if (HWND host = win::FindHostWindow()) {
+    // The running host's frame may be in the making (the shell has just restarted): it is given
+    // a few seconds to appear.
+    HWND host = win::FindHostWindow();
+    for (int i = 0; !host && i < 50; ++i) {
+      Sleep(100);
+      host = win::FindHostWindow();
+    }
+    if (host) {
       PostMessageW(host, protocol::WM_DESKTOP_RELOAD, 0, 0);
       win::ShowDesktop();
     }
@@ -27,7 +34,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   {
     // The identifier becomes part of a path: only a decimal integer is taken.
     host::CGlowpaneDlg dlg(host::HostShortcutIdentifier(host::ShortcutArgument(U8(GetCommandLineW()))));
-    dlg.DoModal();
+    dlg.Run();
   }
   OleUninitialize();
   return 0;

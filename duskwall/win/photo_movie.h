@@ -22,6 +22,8 @@ class CPhotoMovie {
   virtual void Unload(const std::string& emptyMovie) = 0;
   // A call request ("run", "pause", ...); the answer is not needed.
   virtual void Call(const std::string& request) = 0;
+  // The player's own version text (the Flash control's "$version"); empty when it has none.
+  virtual std::string PlayerVersion() { return std::string(); }
 };
 
 // The photo movie's requests to the host; the text returned is handed back as its return value.
@@ -32,5 +34,11 @@ using FlashCallHandler = std::function<std::string(const std::string& request)>;
 std::unique_ptr<CPhotoMovie> CreateFlashMovie(HWND dialog, int id, const RECT& rect, FlashCallHandler onCall);
 // Our photo player as control 1001: "list.xml" one photo after another over "bg_swf.jpg".
 std::unique_ptr<CPhotoMovie> CreatePhotoPlayer(HWND dialog, int id, const RECT& rect);
+
+// The player "Glowpane.ini" asks for (key "Player": auto, flash or native): the Flash control when
+// it is forced, or in auto when it is there and its version still plays; our photo player in every
+// other case, so the photo desktop never stays blank.
+std::unique_ptr<CPhotoMovie> CreateChosenPlayer(const std::string& settingsFile, HWND dialog, int id, const RECT& rect,
+                                                FlashCallHandler onCall);
 
 }  // namespace lumora::host

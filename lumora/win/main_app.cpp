@@ -7,6 +7,7 @@
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "main_dlg.h"
+#include "packages/identity.h"
 #include "splash_dlg.h"
 #include "template_update_dlg.h"
 #include "ui/browser_policy.h"
@@ -54,6 +55,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   manager.messageCaption = L"lumora Update";
   manager.messageIcon = MB_ICONERROR;
   manager.quietScriptErrors = false;
+  // The panes and the chooser show the configured server's pages: they get window.external.
+  manager.scriptSites = {lumora::ReadServerBase(lumora::win::ProgramFolder()) + "/"};
   lumora::win::SetOccManager(manager);
 
   lumora::win::CMainDlg main;

@@ -8,6 +8,11 @@
 
 namespace lumora::win {
 
+using protocol::kRunKey;
+using protocol::kRunValue;
+using protocol::kScreensaverValue;
+using protocol::kSuiteKey;
+
 static bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
   DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));  // with the terminating zero
   return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) == ERROR_SUCCESS;

@@ -5,12 +5,9 @@
 
 #include <string>
 
-namespace lumora::win {
+#include "base/protocol.h"
 
-inline constexpr wchar_t kSuiteKey[] = L"Software\\lumora";
-inline constexpr wchar_t kScreensaverValue[] = L"screensaver";
-inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-inline constexpr wchar_t kRunValue[] = L"Duskwall";
+namespace lumora::win {
 
 // Stores the page path under HKCU "Software\lumora" "screensaver", creating the key when missing.
 // Shows the string-table message (caption "错误") itself on failure.

@@ -6,6 +6,8 @@
 #include <urlmon.h>
 #include <wininet.h>
 
+#include <string>
+
 #include "base/files.h"
 #include "base/win/wstr.h"
 
@@ -13,13 +15,16 @@ namespace lumora::net {
 namespace {
 
 // Lives on the caller's stack for the whole download, so reference counting has nothing to do.
-// It also hears the HTTP status: the download service saves an error page (404, 500) as if it
-// were the file and reports success, and an updater must never install such a page.
+// It also hears the HTTP status and headers: the download service saves an error page (404, 500)
+// as if it were the file and reports success, and it reports success as well when the connection
+// breaks before the announced length has arrived; an updater must never install either.
 class BindCallback : public IBindStatusCallback, public IHttpNegotiate {
  public:
   explicit BindCallback(const ProgressFn& progress) : progress_(progress) {}
 
   DWORD status() const { return status_; }
+  // The body's length as the server announced it; -1 when it announced none we can hold it to.
+  long long announcedLength() const { return length_; }
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     if (riid == IID_IUnknown || riid == IID_IBindStatusCallback) {
@@ -37,9 +42,10 @@ class BindCallback : public IBindStatusCallback, public IHttpNegotiate {
     if (additional) *additional = nullptr;
     return S_OK;
   }
-  STDMETHODIMP OnResponse(DWORD code, LPCWSTR, LPCWSTR, LPWSTR* additional) override {
+  STDMETHODIMP OnResponse(DWORD code, LPCWSTR headers, LPCWSTR, LPWSTR* additional) override {
     if (additional) *additional = nullptr;
     status_ = code;
+    length_ = headers ? AnnouncedLength(headers) : -1;
     return S_OK;
   }
   STDMETHODIMP_(ULONG) AddRef() override { return 0; }
@@ -56,9 +62,40 @@ class BindCallback : public IBindStatusCallback, public IHttpNegotiate {
   STDMETHODIMP OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
  private:
+  // Content-Length, unless a content coding makes the stored file longer or shorter than the
+  // bytes on the wire.
+  static long long AnnouncedLength(const std::wstring& headers) {
+    long long length = -1;
+    size_t start = 0;
+    while (start < headers.size()) {
+      size_t end = headers.find(L'\n', start);
+      if (end == std::wstring::npos) end = headers.size();
+      std::wstring line = headers.substr(start, end - start);
+      start = end + 1;
+      size_t colon = line.find(L':');
+      if (colon == std::wstring::npos) continue;
+      std::wstring name = line.substr(0, colon), value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == L' ' || value.front() == L'\t')) value.erase(0, 1);
+      while (!value.empty() && (value.back() == L'\r' || value.back() == L' ')) value.pop_back();
+      if (_wcsicmp(name.c_str(), L"Content-Encoding") == 0 && _wcsicmp(value.c_str(), L"identity") != 0) return -1;
+      if (_wcsicmp(name.c_str(), L"Content-Length") == 0 && !value.empty() &&
+          value.find_first_not_of(L"0123456789") == std::wstring::npos) {
+        length = _wtoi64(value.c_str());
+      }
+    }
+    return length;
+  }
+
   const ProgressFn& progress_;
   DWORD status_ = 0;
+  long long length_ = -1;
 };
+
+long long FileLength(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(W(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 }  // namespace
 
@@ -66,7 +103,8 @@ bool DownloadToFile(const std::string& url, const std::string& target, const Pro
   BindCallback callback(progress);
   HRESULT hr = URLDownloadToFileW(nullptr, W(url).c_str(), W(target).c_str(), 0,
                                   static_cast<IBindStatusCallback*>(&callback));
-  if (FAILED(hr) || callback.status() >= 400) {
+  bool cutShort = callback.announcedLength() >= 0 && FileLength(target) < callback.announcedLength();
+  if (FAILED(hr) || callback.status() >= 400 || cutShort) {
     files::DeleteTree(target);
     return false;
   }

@@ -45,6 +45,8 @@ bool IsSignedBy(const std::string& path, const std::string& publisher) {
   data.dwStateAction = WTD_STATEACTION_VERIFY;
   GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
   LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  // Both names are Unicode here (UTF-8 of the certificate's UTF-16 name, and the publisher as
+  // ReadPublisher decodes it), so the comparison does not depend on the system's code page.
   bool ok = status == ERROR_SUCCESS && SignerSubject(data.hWVTStateData) == publisher;
   data.dwStateAction = WTD_STATEACTION_CLOSE;
   WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);

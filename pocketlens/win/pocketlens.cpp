@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <urlmon.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,45 +14,27 @@
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "imaging/image_codec.h"
-#include "loading_view.h"
+#include "ui/win/loading_view.h"
 #include "pocketlens/widget_args.h"
 #include "resource.h"
+#include "ui/script_bridge.h"
 #include "ui/widget_frame.h"
 #include "ui/win/button_st.h"
 #include "ui/win/dialog.h"
 #include "ui/win/label.h"
 #include "ui/win/resources.h"
 #include "ui/win/simple_browser.h"
+#include "ui/win/widget_chrome.h"
 
 namespace lumora::win {
 namespace {
-
-// A bitmap resource as a picture: the stored DIB behind a file header, read by the image kit.
-Image BitmapResource(UINT id) {
-  HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2));  // RT_BITMAP
-  HGLOBAL data = res ? LoadResource(module, res) : nullptr;
-  const auto* dib = data ? static_cast<const char*>(LockResource(data)) : nullptr;
-  if (!dib) return {};
-  const DWORD size = SizeofResource(module, res);
-  const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
-  DWORD offset = 14 + info->biSize + info->biClrUsed * 4;
-  std::string file = "BM";
-  auto put32 = [&](uint32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
-  put32(14 + size);
-  put32(0);
-  put32(offset);
-  file.append(dib, size);
-  Image img;
-  DecodeImage(file.data(), file.size(), img);
-  return img;
-}
 
 class CPocketlensDlg : public CDialog {
  public:
   explicit CPocketlensDlg(const pocketlens::WidgetCommand& cmd) : CDialog(IDD_POCKETLENS_DIALOG), m_cmd(cmd) {}
   ~CPocketlensDlg() override {
     if (m_background) DeleteObject(m_background);
+    for (HANDLE h : m_children) CloseHandle(h);
   }
   void RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result);
 
@@ -73,6 +56,7 @@ class CPocketlensDlg : public CDialog {
   CLabel m_title;
   CLoadingView m_loading;
   bool m_shown = false;
+  std::vector<HANDLE> m_children;  // the widgets this one started, while they may still run
 };
 
 CPocketlensDlg* g_dialog = nullptr;
@@ -103,31 +87,18 @@ BOOL CPocketlensDlg::OnInitDialog() {
   const ControlRect& win = layout.window;
   MoveWindow(m_hWnd, win.x, win.y, win.width, win.height, FALSE);
 
-  Image background;
   if (m_cmd.framed) {
-    FramePieces p;
-    Image* slots[] = {&p.top, &p.bottom, &p.left, &p.right, &p.topLeft, &p.topRight,
-                      &p.bottomLeft, &p.bottomRight, &p.logo, &p.titleFill};
-    for (size_t i = 0; i < std::size(slots); ++i) *slots[i] = BitmapResource(kFramePieceIds[i]);
-    background = BuildWidgetFrame(win.width, win.height, p);
-    ControlRect c = FrameCloseButton(win.width), t = FrameTitleLabel(win.width);
-    HWND close = GetDlgItem(IDCANCEL), label = GetDlgItem(IDC_TITLE);
-    MoveWindow(close, c.x, c.y, c.width, c.height, FALSE);
-    SetWindowTextW(close, L"");
-    m_close.Attach(close);
-    m_close.SetBitmaps(IDB_CLOSE_HOVER, RGB(0, 0, 0), IDB_CLOSE_NORMAL, RGB(0, 0, 0));
-    m_close.DrawTransparent(true);
-    MoveWindow(label, t.x, t.y, t.width, t.height, FALSE);
-    m_title.Attach(label);
-    m_title.SetTextColor(RGB(151, 151, 151)).SetFontUnderline(false).SetTransparent(true);
-    SetWindowRgn(m_hWnd, CreateRoundRectRgn(0, 0, win.width, win.height, 4, 4), FALSE);
+    m_background = FramedBackground(win.width, win.height);
+    SetUpFrameControls(m_hWnd, m_close, m_title);
+    PlaceFrameControls(m_hWnd, win.width);
+    RoundWidgetCorners(m_hWnd, win.width, win.height, false);
   } else {
-    background = Image::Create(win.width, win.height);
+    Image background = Image::Create(win.width, win.height);
     background.Fill(kWidgetBackground);
+    m_background = ImageToBitmap(background);
     ShowWindow(GetDlgItem(IDCANCEL), SW_HIDE);
     ShowWindow(GetDlgItem(IDC_TITLE), SW_HIDE);
   }
-  m_background = ImageToBitmap(background);
 
   if (HWND page = m_browser.GetSafeHwnd()) {
     MoveWindow(page, layout.page.x, layout.page.y, w, h, FALSE);
@@ -176,12 +147,23 @@ void CPocketlensDlg::ApplyMask(int width, int height) {
 }
 
 void CPocketlensDlg::StartChild(const pocketlens::OpenRequest& request, bool full) {
+  pocketlens::OpenRequest r = request;
+  r.address = pocketlens::ResolvePageAddress(m_browser.GetLocationURL(), request.address);
+  // Web pages only: a page may not open local files or script addresses in a new widget.
+  if (!browser::IsWidgetAddress(r.address)) return;
+  // A few children at a time, so that a page calling in a loop cannot flood the desktop.
+  m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                  [](HANDLE h) {
+                                    if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) return false;
+                                    CloseHandle(h);
+                                    return true;
+                                  }),
+                   m_children.end());
+  if (m_children.size() >= browser::kMaxRunningChildren) return;
   std::wstring own = W(ProgramFolder() + protocol::kMiniBrowserOwnName);
   wchar_t shortPath[260] = {};
   DWORD n = GetShortPathNameW(own.c_str(), shortPath, 260);
   std::string path = n > 0 && n < 260 ? U8(shortPath) : U8(own);
-  pocketlens::OpenRequest r = request;
-  r.address = pocketlens::ResolvePageAddress(m_browser.GetLocationURL(), request.address);
   std::string line = full ? pocketlens::OpenFullCommandLine(path, r) : pocketlens::OpenCommandLine(path, r);
   std::wstring cmd = W(line);
   STARTUPINFOW si{};
@@ -191,7 +173,7 @@ void CPocketlensDlg::StartChild(const pocketlens::OpenRequest& request, bool ful
   PROCESS_INFORMATION pi{};
   if (CreateProcessW(own.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    m_children.push_back(pi.hProcess);
   }
 }
 
@@ -306,6 +288,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win::CCustomOccManager manager;
   manager.external = &win::g_external;
   manager.messageCaption = W(kMakerHomePage);
+  manager.scriptSites = {cmd->address};  // besides the maker's host, the site it was opened for
   win::SetOccManager(manager);
   {
     win::CPocketlensDlg dlg(*cmd);

@@ -25,13 +25,27 @@ namespace {
 
 using namespace lumora;
 
-constexpr wchar_t kMutex[] = L"MUTEX_RENOVA";
+constexpr const wchar_t* kMutex = protocol::kMutexUpdater;
 constexpr char kManifestName[] = "version.xml";
 constexpr char kManifestDownload[] = "_lumora_version.xml";
 constexpr char kPackageName[] = "_lumora.zip";
 constexpr char kStagingName[] = "_lumora";
 constexpr char kNoRightsText[] =
     "本次更新需要写入程序文件夹的权限，请以管理员身份运行程序文件夹中的Renova.exe，可以在下次运行软件时尝试更新。";
+
+// The suite's programs run from the files a recovery puts back: with one of them open, the
+// recovery would fail halfway or change files under a running program. It is then left to the
+// install, which runs once the suite has been closed and waited for.
+bool SuiteIsOpen() {
+  for (const wchar_t* mutex : {protocol::kMutexMain, protocol::kMutexHost}) {
+    if (win::UniqueHandle held{OpenMutexW(SYNCHRONIZE, FALSE, mutex)}) return true;
+  }
+  for (const wchar_t* identity :
+       {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
+    if (!win::FindSuiteWindows(identity).empty()) return true;
+  }
+  return false;
+}
 
 bool CanWriteEverywhere(const std::string& programFolder, const ManifestMap& updates) {
   for (const std::string& folder : FoldersWrittenInto(programFolder, updates)) {
@@ -43,7 +57,7 @@ bool CanWriteEverywhere(const std::string& programFolder, const ManifestMap& upd
 int Run() {
   std::string folder = win::ProgramFolder();
   std::string manifestFile = JoinPath(folder, kManifestName);
-  RecoverInterruptedInstall(folder, manifestFile);
+  if (!SuiteIsOpen()) RecoverInterruptedInstall(folder, manifestFile);
 
   ClientIdentity id = win::ReadClientIdentity(false);
   std::string temp = TempFolder();

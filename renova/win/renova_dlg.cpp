@@ -18,20 +18,61 @@ std::atomic<long> CRenovaDlg::s_cancel{0};
 namespace {
 
 constexpr UINT WM_UPDATE_FINISHED = WM_USER + 213;  // wParam 1: every entry staged
-constexpr UINT WM_UPDATE_TEXT = WM_APP + 1;         // wParam control, lParam new std::wstring
+constexpr UINT WM_UPDATE_TEXT = WM_APP + 1;         // new texts wait in the job's queue
 constexpr UINT WM_UPDATE_BARS = WM_APP + 2;         // wParam file bar, lParam overall bar or -1
 constexpr UINT WM_WORKER_FAILED = WM_APP + 3;
 constexpr UINT_PTR kCancelTimer = 1;
-constexpr UINT kCancelGraceMs = 2000;       // a confirmed cancel ends the dialog at the latest then
+// A confirmed cancel ends the dialog at the latest this long after the press of Yes (a silent
+// server gives the worker no chance to notice), which leaves room for the windows' own ends
+// within the two seconds a user waits at most.
+constexpr DWORD kCancelGraceMs = 1000;
 constexpr DWORD kQuitWaitMs = 10000;        // programs asked to quit get this long to end
 
 bool CancelSet() { return CRenovaDlg::s_cancel.load() != 0; }
 
-// The worker's messages to the dialog; nothing once the dialog has gone.
+// The worker's messages to the dialog; nothing once the dialog has gone. One message stands for
+// every text queued before the dialog gets to it.
 void PostText(UpdateJob& job, int control, const std::string& text) {
   if (job.detached) return;
-  auto* s = new std::wstring(W(text));
-  if (!PostMessageW(job.dialog, WM_UPDATE_TEXT, control, reinterpret_cast<LPARAM>(s))) delete s;
+  bool wasEmpty;
+  {
+    std::lock_guard<std::mutex> lock(job.textLock);
+    wasEmpty = job.texts.empty();
+    job.texts.emplace_back(control, W(text));
+  }
+  if (wasEmpty) PostMessageW(job.dialog, WM_UPDATE_TEXT, 0, 0);
+}
+
+// When the user pressed Yes in the cancel confirmation: the box may take a while to go away
+// after the press, and the grace is counted from the press. Thread hooks see the command the
+// box gets, whether a click or key sends it or it was posted.
+struct ConfirmPress {
+  HWND owner = nullptr;
+  bool pressed = false;
+  DWORD tick = 0;
+} g_press;
+
+void NotePress(HWND target, UINT msg, WPARAM wParam) {
+  if (msg != WM_COMMAND || LOWORD(wParam) != IDYES || g_press.pressed) return;
+  if (!g_press.owner || GetWindow(target, GW_OWNER) != g_press.owner) return;
+  g_press.pressed = true;
+  g_press.tick = GetTickCount();
+}
+
+LRESULT CALLBACK SentHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    NotePress(m->hwnd, m->message, m->wParam);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK PostedHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    NotePress(m->hwnd, m->message, m->wParam);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void Box(UpdateJob& job, const std::string& text, const char* caption, UINT icon) {
@@ -82,7 +123,10 @@ DWORD WINAPI UpdateWorker(LPVOID param) {
     for (const UniqueHandle& h : job->closedProcesses) waits.push_back(h.get());
     WaitForPrograms(waits, kQuitWaitMs, CancelSet);
   }
-  if (!job->detached) PostMessageW(job->dialog, WM_UPDATE_FINISHED, CancelSet() ? 0 : 1, 0);
+  bool succeeded = !CancelSet();
+  job->succeeded = succeeded;
+  job->finished = true;
+  if (!job->detached) PostMessageW(job->dialog, WM_UPDATE_FINISHED, succeeded ? 1 : 0, 0);
   CoUninitialize();
   return 0;
 }
@@ -108,6 +152,7 @@ BOOL CRenovaDlg::OnInitDialog() {
   HANDLE worker = CreateThread(nullptr, 0, UpdateWorker, param, CREATE_SUSPENDED, nullptr);
   if (!worker) {
     delete param;
+    m_bWorkerNotStarted = true;
     PostMessageW(m_hWnd, WM_WORKER_FAILED, 0, 0);  // the dialog ends once it is up
     return TRUE;
   }
@@ -128,14 +173,26 @@ bool CRenovaDlg::OnCommand(int id, int code, HWND control) {
 }
 
 void CRenovaDlg::AskCancel() {
-  if (MessageBoxW(m_hWnd, W(texts::kConfirmCancel).c_str(), W(texts::kCaptionHint).c_str(),
-                  MB_YESNO | MB_ICONINFORMATION) != IDYES)
-    return;
+  g_press = ConfirmPress{m_hWnd};
+  DWORD thread = GetCurrentThreadId();
+  HHOOK sent = SetWindowsHookExW(WH_CALLWNDPROC, SentHook, nullptr, thread);
+  HHOOK posted = SetWindowsHookExW(WH_GETMESSAGE, PostedHook, nullptr, thread);
+  int answer = MessageBoxW(m_hWnd, W(texts::kConfirmCancel).c_str(), W(texts::kCaptionHint).c_str(),
+                           MB_YESNO | MB_ICONINFORMATION);
+  if (sent) UnhookWindowsHookEx(sent);
+  if (posted) UnhookWindowsHookEx(posted);
+  DWORD since = g_press.pressed ? GetTickCount() - g_press.tick : 0;
+  g_press = ConfirmPress();
+  if (answer != IDYES) return;
   if (!m_bWorkerRunning) return;  // the worker finished while the question was open
   s_cancel.exchange(1);
   m_bCancelled = true;
   // A silent server sends no progress notification that would let the worker notice.
-  SetTimer(m_hWnd, kCancelTimer, kCancelGraceMs, nullptr);
+  if (since >= kCancelGraceMs) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  SetTimer(m_hWnd, kCancelTimer, kCancelGraceMs - since, nullptr);
 }
 
 void CRenovaDlg::OnTimer(UINT_PTR id) {
@@ -157,24 +214,37 @@ void CRenovaDlg::Install() {
   }
 }
 
+void CRenovaDlg::ShowQueuedTexts() {
+  std::vector<std::pair<int, std::wstring>> queued;
+  {
+    std::lock_guard<std::mutex> lock(m_job->textLock);
+    queued.swap(m_job->texts);
+  }
+  for (const auto& [id, text] : queued) {
+    HWND control = GetDlgItem(id);
+    std::wstring old(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    old.resize(static_cast<size_t>(GetWindowTextW(control, &old[0], static_cast<int>(old.size()))));
+    if (old != text) SetWindowTextW(control, text.c_str());  // no flicker for the same text
+  }
+}
+
+// Window messages reach this dialog from any process: none of them carries anything the dialog
+// trusts. Texts come from the job's queue, the end of the work from the worker's own flags.
 bool CRenovaDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
-    case WM_UPDATE_TEXT: {
-      std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
-      HWND control = GetDlgItem(static_cast<int>(wParam));
-      std::wstring old(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-      old.resize(static_cast<size_t>(GetWindowTextW(control, &old[0], static_cast<int>(old.size()))));
-      if (old != *text) SetWindowTextW(control, text->c_str());  // no flicker for the same text
+    case WM_UPDATE_TEXT:
+      ShowQueuedTexts();
       return true;
-    }
     case WM_UPDATE_BARS:
       m_fileBar.SetPos(static_cast<int>(wParam));
       if (static_cast<int>(lParam) >= 0) m_overallBar.SetPos(static_cast<int>(lParam));
       return true;
     case WM_UPDATE_FINISHED:
+      if (!m_bWorkerRunning || !m_job->finished) return true;  // not (or no longer) the worker's word
       m_bWorkerRunning = false;
       KillTimer(m_hWnd, kCancelTimer);
-      if (wParam == 1 && !m_bCancelled) {
+      ShowQueuedTexts();
+      if (m_job->succeeded && !m_bCancelled) {
         m_overallBar.SetPos(100);
         Install();
         EndDialog(IDOK);
@@ -183,6 +253,8 @@ bool CRenovaDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
       }
       return true;
     case WM_WORKER_FAILED:
+      if (!m_bWorkerNotStarted) return true;
+      m_bWorkerNotStarted = false;
       MessageBoxW(m_hWnd, W(texts::kWorkerFailed).c_str(), nullptr, MB_OK | MB_ICONERROR);
       EndDialog(IDCANCEL);
       return true;

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/win/handles.h"
@@ -24,7 +26,16 @@ struct UpdateJob {
   std::vector<UniqueHandle> closedProcesses;  // waited for before the install, at most 10 s
   HWND dialog = nullptr;
   std::atomic<bool> detached{false};
-  StageResult result;  // written by the worker before it reports
+  StageResult result;  // written by the worker before it sets finished
+  // Set by the worker last of all: only then may the dialog read result or install. The finish
+  // message itself can come from any process and proves nothing.
+  std::atomic<bool> finished{false};
+  std::atomic<bool> succeeded{false};  // every entry staged, not cancelled; valid once finished
+
+  // Texts for the dialog's lines (control id, text), handed over under the lock; the text
+  // message only says that there are some.
+  std::mutex textLock;
+  std::vector<std::pair<int, std::wstring>> texts;
 };
 
 class CRenovaDlg : public CDialog {
@@ -44,6 +55,7 @@ class CRenovaDlg : public CDialog {
  private:
   void AskCancel();
   void Install();
+  void ShowQueuedTexts();
 
   std::shared_ptr<UpdateJob> m_job;
   std::string m_strProgramFolder;
@@ -51,6 +63,7 @@ class CRenovaDlg : public CDialog {
   CTextProgressCtrl m_fileBar, m_overallBar;
   HICON m_hIcon = nullptr;
   bool m_bWorkerRunning = false;
+  bool m_bWorkerNotStarted = false;
   bool m_bCancelled = false;
 };
 

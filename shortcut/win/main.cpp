@@ -79,7 +79,7 @@ void Run() {
     if (!w.pageFile.empty()) {
       const std::string page = folder + w.pageFile;
       if (!files::WriteAll(page, w.page)) continue;
-      source = launcher::QuoteIfBlank(U8(ShortPath(W(page))));
+      source = U8(ShortPath(W(page)));  // sent as a file: address
     }
     Start(widgetExe, W(launcher::WidgetCommandLine(shortExe, source, w.width, w.height)));
   }

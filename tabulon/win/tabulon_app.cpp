@@ -22,7 +22,7 @@ namespace {
 
 using namespace lumora;
 
-constexpr wchar_t kMutex[] = L"MUTEX_TABULON";
+constexpr const wchar_t* kMutex = protocol::kMutexMenuUpdater;
 
 std::wstring LoadText(UINT id) {
   const wchar_t* text = nullptr;

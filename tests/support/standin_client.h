@@ -72,10 +72,13 @@ inline std::string StandinRequest(const std::string& method, const std::string& 
   return split == std::string::npos ? "" : answer.substr(split + 4);
 }
 
-// Scripts the answer to GET path. chunkDelayMs > 0 sends it in 4096-byte pieces with that pause.
-inline bool StandinAnswer(const std::string& path, const std::string& body, int status = 200, int chunkDelayMs = 0) {
+// Scripts the answer to GET path. chunkDelayMs > 0 sends it in 4096-byte pieces with that pause;
+// dropAfter >= 0 announces the whole body but breaks the connection after that many bytes.
+inline bool StandinAnswer(const std::string& path, const std::string& body, int status = 200, int chunkDelayMs = 0,
+                          long long dropAfter = -1) {
   std::string target = "/__answer?path=" + path + "&status=" + std::to_string(status) +
                        "&type=application/octet-stream&chunk_delay_ms=" + std::to_string(chunkDelayMs);
+  if (dropAfter >= 0) target += "&drop_after=" + std::to_string(dropAfter);
   return StandinRequest("PUT", target, body) == "ok";
 }
 

@@ -46,6 +46,24 @@ class RemoteMemory {
 };
 }  // namespace
 
+std::string TooltipText(HWND tooltip, HWND owner, HWND tool) {
+  constexpr size_t kChars = 256;
+  RemoteMemory mem(tooltip, sizeof(TOOLINFOW) + kChars * sizeof(wchar_t));
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.uFlags = TTF_IDISHWND;
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(tool);
+  ti.lpszText = static_cast<wchar_t*>(mem.at(sizeof(TOOLINFOW)));
+  wchar_t empty = 0;
+  if (!mem.Write(0, &ti, sizeof ti) || !mem.Write(sizeof(TOOLINFOW), &empty, sizeof empty)) return {};
+  SendMessageW(tooltip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(mem.at(0)));
+  std::wstring text(kChars, L'\0');
+  if (!mem.Read(sizeof(TOOLINFOW), &text[0], kChars * sizeof(wchar_t))) return {};
+  text.resize(wcsnlen(text.c_str(), kChars));
+  return U8(text);
+}
+
 int ListCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::string ListItemText(HWND list, int item, int subItem) {

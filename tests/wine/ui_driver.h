@@ -16,6 +16,9 @@ int ListCount(HWND list);
 std::string ListItemText(HWND list, int item, int subItem);
 bool ListSelect(HWND list, int item);
 
+// The text of a tooltip control's tool that is a window (TTF_IDISHWND), read in the owning process.
+std::string TooltipText(HWND tooltip, HWND owner, HWND tool);
+
 struct MessageBoxInfo {
   HWND hwnd = nullptr;
   std::string text, caption;

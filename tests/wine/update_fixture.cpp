@@ -1,5 +1,7 @@
 #include "tests/wine/update_fixture.h"
 
+#include <tlhelp32.h>
+
 #include <cstdlib>
 
 #include "base/files.h"
@@ -41,15 +43,41 @@ SuiteFolder::SuiteFolder(const std::string& existing) {
                                              "\r\nPublisher=" + kSignerSubject + "\r\n");
 }
 
+// Ends every process whose program lies in folder: a program an updater started again as its last
+// act may not show its window yet when the test ends, and would otherwise live on into the next
+// test as a running suite.
+static void EndProcessesIn(const std::string& folder) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) continue;
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                           entry.th32ProcessID);
+    if (!h) continue;
+    wchar_t image[MAX_PATH * 2];
+    DWORD size = MAX_PATH * 2;
+    if (QueryFullProcessImageNameW(h, 0, image, &size) && files::IsSameOrInsideOnDisk(U8(image), folder)) {
+      TerminateProcess(h, 0);
+      WaitForSingleObject(h, 5000);
+    }
+    CloseHandle(h);
+  }
+  CloseHandle(snapshot);
+}
+
 SuiteFolder::~SuiteFolder() {
   EndSuite();
+  if (!prog_.empty()) EndProcessesIn(prog_);
   SetEnvironmentVariableW(L"LUMORA_SUITE_LOG", nullptr);
 }
 
-std::string SuiteFolder::Serve(const std::string& name, const std::string& body, int status, int chunkDelayMs) {
+std::string SuiteFolder::Serve(const std::string& name, const std::string& body, int status, int chunkDelayMs,
+                               long long dropAfter) {
   static int n = 0;
   std::string path = "/t/updaters/" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n++) + "-" + name;
-  StandinAnswer(path, body, status, chunkDelayMs);
+  StandinAnswer(path, body, status, chunkDelayMs, dropAfter);
   return StandinBase() + path;
 }
 
@@ -76,9 +104,7 @@ DWORD SuiteFolder::StartProgram(const std::string& rel, const std::string& args)
                         : name == "pocketlens.exe" ? protocol::kPropMiniBrowser
                                                    : protocol::kPropMain;
   WaitFor([&] {
-    std::vector<HWND> all = win::FindTopLevel(prop);
-    std::vector<HWND> under = win::FindShellDescendants(prop);
-    all.insert(all.end(), under.begin(), under.end());
+    std::vector<HWND> all = win::FindSuiteWindows(prop);
     for (HWND hwnd : all) {
       DWORD owner = 0;
       GetWindowThreadProcessId(hwnd, &owner);
@@ -110,9 +136,7 @@ std::string SuiteFolder::ServerRequests() const {
 
 void SuiteFolder::EndSuite() {
   for (const wchar_t* prop : {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
-    std::vector<HWND> all = win::FindTopLevel(prop);
-    std::vector<HWND> under = win::FindShellDescendants(prop);
-    all.insert(all.end(), under.begin(), under.end());
+    std::vector<HWND> all = win::FindSuiteWindows(prop);
     for (HWND hwnd : all) {
       DWORD pid = 0;
       GetWindowThreadProcessId(hwnd, &pid);

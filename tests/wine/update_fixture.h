@@ -33,7 +33,9 @@ class SuiteFolder {
   ~SuiteFolder();
 
   const std::string& prog() const { return prog_; }  // with trailing backslash
-  std::string Serve(const std::string& name, const std::string& body, int status = 200, int chunkDelayMs = 0);
+  // dropAfter >= 0: the connection breaks after that many bytes (the whole body is announced).
+  std::string Serve(const std::string& name, const std::string& body, int status = 200, int chunkDelayMs = 0,
+                    long long dropAfter = -1);
   // Scripts the manifest at serverPath ("/v2/update.php" or "/v2/ravelin.php").
   void SetManifest(const std::string& serverPath, const std::vector<Offer>& offers);
   // Starts a suite stand-in ("Lumora.exe", "Menu\\Pocketlens.exe", ...) and waits until its window

@@ -1,13 +1,19 @@
 #include "ui/win/browser_host.h"
 
 #include <docobj.h>
+#include <exdisp.h>
 #include <mshtmhst.h>
+#include <shlwapi.h>
 
 #include "base/ansi.h"
 #include "base/maker_site.h"
+#include "base/text.h"
 #include "base/win/wstr.h"
+#include "ui/script_bridge.h"
 
 namespace lumora::win {
+
+static_assert(DOCHOSTUIFLAG_NO3DBORDER == 0x4 && DOCHOSTUIFLAG_SCROLL_NO == 0x8);
 
 // ---- script object ----
 
@@ -89,6 +95,27 @@ static CCustomOccManager& Manager() {
 void SetOccManager(const CCustomOccManager& manager) { Manager() = manager; }
 const CCustomOccManager& OccManager() { return Manager(); }
 
+namespace {
+// A file: address as the long path of its file, so that the short (8.3) form a starter passed and
+// the form the browser reports compare equal; any other address as it is.
+std::string LongFileAddress(const std::string& address) {
+  if (AsciiLower(address.substr(0, 5)) != "file:") return address;
+  std::wstring url = W(address);
+  wchar_t path[MAX_PATH * 2] = {};
+  DWORD n = MAX_PATH * 2;
+  if (FAILED(PathCreateFromUrlW(url.c_str(), path, &n, 0))) return address;
+  wchar_t longPath[MAX_PATH * 2] = {};
+  DWORD m = GetLongPathNameW(path, longPath, MAX_PATH * 2);
+  return "file:///" + U8(m > 0 && m < MAX_PATH * 2 ? longPath : path);
+}
+}  // namespace
+
+bool ScriptBridgeAllowed(const std::string& documentAddress) {
+  std::vector<std::string> sites;
+  for (const std::string& s : OccManager().scriptSites) sites.push_back(LongFileAddress(s));
+  return browser::IsMakerDocument(LongFileAddress(documentAddress), sites);
+}
+
 // ---- control site ----
 
 #define LUMORA_SITE_UNKNOWN                                                                             \
@@ -103,7 +130,7 @@ struct CCustomControlSite::UiHandler final : IDocHostUIHandler {
   HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override {
     if (!info) return E_POINTER;
-    info->dwFlags = DOCHOSTUIFLAG_NO3DBORDER;
+    info->dwFlags = OccManager().hostFlags;
     info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
     return S_OK;
   }
@@ -137,11 +164,15 @@ struct CCustomControlSite::UiHandler final : IDocHostUIHandler {
     if (out) *out = nullptr;
     return E_NOTIMPL;
   }
+  // The script object goes only to documents of the maker's site and of the site the program was
+  // started for: a page reached from there by a link gets no window.external.
   HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** out) override {
     if (!out) return E_POINTER;
-    *out = OccManager().external;
-    if (!*out) return S_FALSE;
-    (*out)->AddRef();
+    *out = nullptr;
+    IDispatch* external = OccManager().external;
+    if (!external || !ScriptBridgeAllowed(site->DocumentAddress())) return S_FALSE;
+    *out = external;
+    external->AddRef();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD, LPWSTR, LPWSTR* out) override {
@@ -219,6 +250,19 @@ CCustomControlSite::~CCustomControlSite() {
   delete m_showUi;
   delete m_commandTarget;
   delete m_services;
+}
+
+std::string CCustomControlSite::DocumentAddress() const {
+  IOleObject* object = Object();
+  IWebBrowser2* browser = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser))) || !browser)
+    return std::string();
+  BSTR url = nullptr;
+  std::string address;
+  if (SUCCEEDED(browser->get_LocationURL(&url)) && url) address = U8(std::wstring(url, SysStringLen(url)));
+  SysFreeString(url);
+  browser->Release();
+  return address;
 }
 
 HRESULT CCustomControlSite::QueryExtra(REFIID iid, void** out) {

@@ -46,13 +46,24 @@ std::vector<browser::ScriptArg> ScriptArgs(const DISPPARAMS* params);
 
 // The program's host policy, set once after OleInitialize.
 struct CCustomOccManager {
-  CImpIDispatch* external = nullptr;       // window.external
+  CImpIDispatch* external = nullptr;       // window.external, for the maker's documents only
   std::wstring messageCaption;             // caption of the page's message boxes
   UINT messageIcon = MB_ICONINFORMATION;
   bool quietScriptErrors = true;           // no script-error box
+  // DOCHOSTUIFLAG bits the page gets from GetHostInfo: no 3-D border (4) by default; the
+  // screensaver adds no scroll bars (8).
+  DWORD hostFlags = 0x4;
+  // The addresses the program was started with: documents of their sites (for a file, that file)
+  // get window.external besides those of the maker's host.
+  std::vector<std::string> scriptSites;
 };
 void SetOccManager(const CCustomOccManager& manager);
 const CCustomOccManager& OccManager();
+
+// Whether the document at this address may use window.external under the program's policy
+// (browser::IsMakerDocument with the manager's scriptSites; file: addresses compared by their long
+// paths, so a short path and its long form name the same page).
+bool ScriptBridgeAllowed(const std::string& documentAddress);
 
 // The control site of a browser: IDocHostUIHandler, IDocHostShowUI, IOleCommandTarget (script
 // errors) and an empty IServiceProvider on top of COleSite.
@@ -61,6 +72,8 @@ class CCustomControlSite : public COleSite {
   CCustomControlSite();
   // Whether the page's focused element takes text; read by the key filter.
   std::function<bool()> editableFocus;
+  // The address of the document the control shows now (empty before there is one).
+  std::string DocumentAddress() const;
 
  protected:
   ~CCustomControlSite() override;

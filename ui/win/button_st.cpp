@@ -48,6 +48,34 @@ bool CButtonST::SetBitmaps(UINT hoverId, COLORREF hoverTransparent, UINT normalI
   return true;
 }
 
+void CButtonST::SetTooltipText(const std::wstring& text) {
+  if (!m_hWnd) return;
+  HWND owner = GetParent(m_hWnd);
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the common controls
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+  if (text.empty()) {
+    if (m_tooltip) DestroyWindow(m_tooltip);
+    m_tooltip = nullptr;
+    return;
+  }
+  if (!m_tooltip) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    m_tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr),
+                                nullptr);
+    if (!m_tooltip) return;
+    ti.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    return;
+  }
+  ti.lpszText = const_cast<wchar_t*>(text.c_str());
+  SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
 void CButtonST::SetColor(int index, COLORREF color, bool repaint) {
   if (index < 0 || index >= BTNST_MAX_COLORS) return;
   m_colors[index] = color;

@@ -3,6 +3,8 @@
 // pressed, the normal picture otherwise; six colours by state; an optional cursor.
 #include <windows.h>
 
+#include <string>
+
 #include "base/win/handles.h"
 #include "ui/win/subclass.h"
 
@@ -24,6 +26,10 @@ class CButtonST : public CSubclassedWindow {
   // so that the transparent pixels of a picture show the window's skin.
   void DrawTransparent(bool on) { m_drawTransparent = on; }
   bool IsHovered() const { return m_hovered; }
+  // A tooltip shown while the pointer rests on the button (the tooltip class is initialised on
+  // first use); an empty text removes it.
+  void SetTooltipText(const std::wstring& text);
+  HWND Tooltip() const { return m_tooltip; }
 
  protected:
   void OnAttached() override;
@@ -40,6 +46,7 @@ class CButtonST : public CSubclassedWindow {
   bool m_hovered = false;
   bool m_wasCheckBox = false;
   bool m_drawTransparent = false;
+  HWND m_tooltip = nullptr;
 };
 
 }  // namespace lumora::win

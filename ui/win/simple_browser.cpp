@@ -193,6 +193,8 @@ void SimpleBrowser::OnEvent(DISPID id, DISPPARAMS* params) {
   if (id == DISPID_BEFORENAVIGATE2 || id == DISPID_DOCUMENTCOMPLETE || id == DISPID_NAVIGATECOMPLETE2) {
     topLevel = IsTopLevel(params, n ? n - 1 : 0);
     address = VariantText(first(1));
+  } else if (id == DISPID_NEWWINDOW3) {  // (ppDisp, Cancel, flags, context address, address)
+    address = VariantText(first(4));
   }
   browser::EventDecision d = browser::MapBrowserEvent(id, topLevel, address, options);
   if (d.clearInjected) m_scriptInjected = false;
@@ -226,7 +228,7 @@ void SimpleBrowser::OnEvent(DISPID id, DISPPARAMS* params) {
   }
   HWND parent = GetParent(m_hWnd);
   LRESULT reply = parent ? SendMessageW(parent, WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note)) : 0;
-  if (d.notify == browser::NotifyBeforeNavigate) SetCancel(first(6), reply != 0);
+  if (d.cancelFromReply) SetCancel(first(d.notify == browser::NotifyNewWindow ? 1 : 6), reply != 0);
 }
 
 void SimpleBrowser::NavigateVariant(const std::string& address, VARIANT* post, const std::string& headers) {
@@ -287,6 +289,7 @@ bool SimpleBrowser::WaitForDocument() {
         PostQuitMessage(static_cast<int>(msg.wParam));
         return false;
       }
+      if (m_waitFilter && m_waitFilter(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
@@ -377,6 +380,51 @@ bool SimpleBrowser::FocusIsEditable() const {
   }
   doc->Release();
   return editable;
+}
+
+long SimpleBrowser::ReadyState() const {
+  READYSTATE state = READYSTATE_UNINITIALIZED;
+  if (!m_browser || FAILED(m_browser->get_ReadyState(&state))) return 0;
+  return static_cast<long>(state);
+}
+
+bool SimpleBrowser::ExecScript(const std::string& script) {
+  IHTMLDocument2* doc = GetDocument();
+  if (!doc) return false;
+  IHTMLWindow2* window = nullptr;
+  bool ok = false;
+  if (SUCCEEDED(doc->get_parentWindow(&window)) && window) {
+    std::wstring code = W(script);
+    BSTR text = SysAllocStringLen(code.data(), static_cast<UINT>(code.size()));
+    BSTR language = SysAllocString(L"javascript");
+    VARIANT result;
+    VariantInit(&result);
+    ok = SUCCEEDED(window->execScript(text, language, &result));
+    VariantClear(&result);
+    SysFreeString(text);
+    SysFreeString(language);
+    window->Release();
+  }
+  doc->Release();
+  return ok;
+}
+
+bool SimpleBrowser::InsertAtBodyEnd(const std::string& html) {
+  IHTMLDocument2* doc = GetDocument();
+  if (!doc) return false;
+  IHTMLElement* body = nullptr;
+  bool ok = false;
+  if (SUCCEEDED(doc->get_body(&body)) && body) {
+    std::wstring markup = W(html);
+    BSTR where = SysAllocString(L"beforeEnd");
+    BSTR text = SysAllocStringLen(markup.data(), static_cast<UINT>(markup.size()));
+    ok = SUCCEEDED(body->insertAdjacentHTML(where, text));
+    SysFreeString(where);
+    SysFreeString(text);
+    body->Release();
+  }
+  doc->Release();
+  return ok;
 }
 
 bool SimpleBrowser::PreTranslateMessage(MSG& msg) {

@@ -7,6 +7,7 @@
 #include <mshtml.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ class SimpleBrowser {
   bool PreTranslateMessage(MSG& msg);
   // Whether the page's focused element takes text (input, textarea, content-editable).
   bool FocusIsEditable() const;
+  // The control's ready state (READYSTATE_COMPLETE is 4); 0 without a control.
+  long ReadyState() const;
+  // Runs JScript in the document's window (execScript through parentWindow); false when there is
+  // no document or window, or the script failed to run.
+  bool ExecScript(const std::string& script);
+  // Inserts markup at the end of the document's body (insertAdjacentHTML "beforeEnd"); false
+  // without a body.
+  bool InsertAtBodyEnd(const std::string& html);
 
   HWND GetSafeHwnd() const { return m_hWnd; }
   bool HasBrowser() const { return m_browser != nullptr; }
@@ -61,6 +70,9 @@ class SimpleBrowser {
   bool m_dragOption = false;       // Pocketlens: a left press on the page moves the window
   bool m_blockWheelOption = false; // Tessel: the page doesn't scroll
   bool m_scriptInjected = false;   // Tessel: the clip script is in the current document
+  // Sees each message the wait for the first document pumps, before it is dispatched; true
+  // swallows it (the screensaver ends on input that arrives during that wait too).
+  std::function<bool(MSG&)> m_waitFilter;
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

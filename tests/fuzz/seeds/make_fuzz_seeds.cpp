@@ -4,7 +4,9 @@
 // front of it. The output is the same on every run: no times, no randomness.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -243,6 +245,8 @@ void WidgetCommandLineSeeds() {
         "C:\\PROGRA~1\\L\\Menu\\POCKET~1.EXE file:///C:/\xD7\xC0\xC3\xE6.html 120 +90 1 "
         "http://a.com/\xC3\xC9\xB0\xE5.gif");
   Write(t, "open-full.txt", "P.exe Menu\\lumoraTemp.html 1024 768 yes ");
+  // A quoted address with blanks, as older launchers sent an inline page.
+  Write(t, "open-quoted-address.txt", "P.exe \"C:\\Program Files\\L\\Menu\\lumoraTemp.html\" 300 200 1");
   // Sides after control blanks, and one far beyond any screen.
   Write(t, "open-numbers.txt", "P.exe http://a/ \t\r\n\v\f300 -99999999999 1");
   // What the parser refuses: a seventh field, four fields, a side out of range, an empty address,
@@ -554,6 +558,82 @@ void XmlShapeSeeds() {
   Write(t, "mixed.xml", "<a><? pi ?><1><b>&#x4e2d;&lt;</b></a><?xml encoding=\"utf8\"?><a><b/></a>");
 }
 
+// ---- The screensaver's switches and its registry value ----------------------------------------
+
+void SaverCommandSeeds() {
+  const char* t = "fuzz_saver_command";
+  // Every mode, a quoted path with blanks, separators before a handle, a handle of 64 bits and one
+  // beyond, no handle, the foreground owner, an unknown switch.
+  Write(t, "run.txt", "\"C:\\Program Files\\Lumora\\Nightveil.scr\" /s");
+  Write(t, "run-bare.txt", "Nightveil.scr -Sxyz");
+  Write(t, "preview.txt", "Nightveil.scr /p 65552");
+  Write(t, "preview-colon.txt", "Nightveil.scr /P::18446744073709551615");
+  Write(t, "preview-over.txt", "Nightveil.scr /l 18446744073709551616");
+  Write(t, "configure.txt", "Nightveil.scr /c:42");
+  Write(t, "configure-foreground.txt", "Nightveil.scr /c ");
+  Write(t, "configure-none.txt", "Nightveil.scr");
+  Write(t, "password.txt", "Nightveil.scr /a 7");
+  Write(t, "unknown.txt", "\"Nightveil.scr\"/x");
+  // The registry value as UTF-16: a drive path in Chinese with its zero, a network path.
+  Write(t, "value-drive.bin", Utf16Le(u"C:\\\u7A0B\u5E8F\\Screensaver\\0A1B2C3D.html", false) + std::string(2, '\0'));
+  Write(t, "value-unc.bin", Utf16Le(u"\\\\server\\share\\a.html", false));
+}
+
+// ---- The web clip widget: its command line and the "Info" value of its clip files ------------
+
+std::string InfoDigits(std::vector<uint8_t> bytes, int checksumDelta = 0) {
+  unsigned sum = 0;
+  std::string out;
+  char b[3];
+  for (uint8_t x : bytes) {
+    std::snprintf(b, sizeof b, "%02X", x);
+    out += b;
+    sum += x;
+  }
+  std::snprintf(b, sizeof b, "%02X", (sum + checksumDelta) & 0xFF);
+  return out + b;
+}
+
+std::vector<uint8_t> RecordOf(std::vector<int32_t> fields, uint8_t present) {
+  std::vector<uint8_t> bytes;
+  for (int32_t f : fields)
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(f) >> (8 * i)));
+  bytes.push_back(present);
+  bytes.insert(bytes.end(), 3, 0);
+  return bytes;
+}
+
+void TesselSeeds() {
+  const char* info = "fuzz_clip_info";
+  // A clip as the widget writes it, one wider than the page area near the end of a long page, one
+  // at the largest values, a record without a clip, lower-case digits, and what is refused: a bad
+  // checksum, padding set, a zero size, a negative position, a digit short.
+  const std::string clip = InfoDigits(RecordOf({50, 900, 1200, 2000, 1024, 600, 50, 900, 300, 200, 40, 60}, 1));
+  Write(info, "clip.txt", clip);
+  Write(info, "wide.txt", InfoDigits(RecordOf({0, 1400, 800, 2000, 1024, 600, 10, 1800, 1200, 700, -1700, 5}, 1)));
+  Write(info, "extreme.txt", InfoDigits(RecordOf({-1, -1, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX - 1200,
+                                                  INT32_MAX - 700, 1200, 700, INT32_MIN, INT32_MAX}, 1)));
+  Write(info, "absent.txt", InfoDigits(RecordOf({0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}, 0)));
+  std::string lower = clip;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Write(info, "lower.txt", lower);
+  Write(info, "refused-checksum.txt", InfoDigits(RecordOf({0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}, 1), 1));
+  std::vector<uint8_t> padded = RecordOf({0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}, 1);
+  padded[50] = 1;
+  Write(info, "refused-padding.txt", InfoDigits(padded));
+  Write(info, "refused-size.txt", InfoDigits(RecordOf({0, 0, 0, 0, 0, 0, 5, 5, 0, 1, 0, 0}, 1)));
+  Write(info, "refused-position.txt", InfoDigits(RecordOf({0, 0, 0, 0, 0, 0, -5, 5, 9, 1, 0, 0}, 1)));
+  Write(info, "refused-short.txt", clip.substr(1));
+
+  const char* cmd = "fuzz_tessel_command_line";
+  Write(cmd, "plain.txt", "Tessel.exe http://a.com/page.html");
+  Write(cmd, "suffix.txt", "\"C:\\Program Files\\L\\Menu\\Tessel.exe\" https://a.com/?q=1 two words ");
+  Write(cmd, "glued.txt", "\"C:\\a b\\Tessel.exe\"http://a/ s");
+  Write(cmd, "tabs.txt", "Tessel.exe\t \thttp://a.com/\xD6\xD0\xCE\xC4 \xC4\xA3");
+  Write(cmd, "refused-empty.txt", "Tessel.exe   ");
+  Write(cmd, "refused-quote.txt", "\"C:\\a b\\Tessel.exe http://a/");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_fuzz_seeds OUT\n");
@@ -565,7 +645,9 @@ int main(int argc, char** argv) {
   VersionListSeeds();
   HostXmlSeeds();
   WidgetCommandLineSeeds();
+  SaverCommandSeeds();
   ShortcutSeeds();
+  TesselSeeds();
   XmlShapeSeeds();
   PictureSeeds();
   return 0;

@@ -149,6 +149,76 @@ TEST_F(Install, ARunAfterAnInstallCutShortRestoresOrFinishesIt) {
   EXPECT_EQ(test::Names(Prog()), (std::vector<std::string>{"Lumora.exe", "Renova.exe", "Templates", "version.xml"}));
 }
 
+TEST_F(Install, AFailedRecoveryKeepsTheOldProgramAndInstallsNothing) {
+  // An install cut short after Lumora.exe was kept and replaced; since then a folder stands where
+  // the kept file must go back, so it cannot be undone yet.
+  dir_.Write("prog\\" + std::string(kInstallKeptFolder) + "\\Lumora.exe", "old main");
+  files::DeleteTree(Prog() + "\\Lumora.exe");
+  dir_.Write("prog\\Lumora.exe\\in-the-way.txt", "x");
+  dir_.Write("prog\\version.xml.new", "<files/>");
+  dir_.Write("prog\\" + std::string(kInstallJournal), "K Lumora.exe\n");
+  auto before = Snapshot(Prog());
+  Stage("a.txt", "new a");
+  updates_["a.txt"] = Version("2.0");
+  ManifestMap local = local_;
+
+  EXPECT_EQ(InstallStagedFiles(Staging(), verified_, Prog(), updates_, local, Manifest()), InstallResult::RecoveryFailed);
+  EXPECT_EQ(Snapshot(Prog()), before) << "the kept original, the journal and the pending manifest all stay";
+  EXPECT_EQ(local.size(), local_.size());
+  EXPECT_FALSE(RecoverInterruptedInstall(Prog(), Manifest()));
+  EXPECT_EQ(Snapshot(Prog()), before);
+
+  files::DeleteTree(Prog() + "\\Lumora.exe");  // once the obstacle is gone, the next run recovers
+  EXPECT_TRUE(RecoverInterruptedInstall(Prog(), Manifest()));
+  EXPECT_EQ(Read(Prog() + "\\Lumora.exe"), "old main");
+  EXPECT_EQ(Read(Manifest()), manifestBefore_);
+  EXPECT_EQ(test::Names(Prog()), (std::vector<std::string>{"Lumora.exe", "Renova.exe", "Templates", "version.xml"}));
+}
+
+TEST_F(Install, OneTargetListedTwiceIsRefusedBeforeAnythingMoves) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> staged;  // written into the staging folder unless listed only
+    std::vector<std::string> listedOnly;
+  };
+  const Case cases[] = {
+      {"letter case", {"Lumora.exe", "lumora.EXE"}, {}},
+      {"a leading separator", {"Lumora.exe", "\\Lumora.exe"}, {}},
+      {"slashes, doubled separators and a trailing dot", {"Menu\\x.dll"}, {"Menu/x.dll", "Menu\\\\x.dll."}},
+      {"the updater under its installed name", {"Renova.exe"}, {"Renovalt.exe"}},
+      {"a file where a folder is due", {"Menu\\x.dll"}, {"menu"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    files::DeleteTree(Staging());
+    verified_.clear();
+    for (const std::string& rel : c.staged) Stage(rel, "new " + rel);
+    for (const std::string& rel : c.listedOnly) verified_.push_back(Staging() + "\\" + rel);
+    updates_.clear();
+    updates_["Lumora.exe"] = Version("2.0");
+    auto before = Snapshot(Prog());
+    ManifestMap local = local_;
+    EXPECT_EQ(InstallStagedFiles(Staging(), verified_, Prog(), updates_, local, Manifest()), InstallResult::MoveFailed);
+    EXPECT_EQ(Snapshot(Prog()), before);
+    EXPECT_EQ(local.at("Lumora.exe").version, "1.0");
+  }
+}
+
+#ifdef _WIN32
+// Windows folds letters beyond ASCII as well, which the target key does not: such a pair reaches
+// the kept original a second time, and the install must fail there rather than replace it.
+TEST_F(Install, APairTheKeyMissesStillNeverReplacesAKeptFile) {
+  dir_.Write("prog\\Ä.txt", "old");
+  if (Read(Prog() + "\\ä.txt") != "old") GTEST_SKIP() << "this file system tells Ä and ä apart";
+  Stage("Ä.txt", "new");
+  verified_.push_back(Staging() + "\\ä.txt");  // the same staged file, named the other way
+  updates_["Ä.txt"] = Version("2.0");
+  auto before = Snapshot(Prog());
+  EXPECT_EQ(InstallStagedFiles(Staging(), verified_, Prog(), updates_, local_, Manifest()), InstallResult::MoveFailed);
+  EXPECT_EQ(Snapshot(Prog()), before);
+}
+#endif
+
 TEST_F(Install, WriteChecksCoverTheProgramFolderAndTheFoldersWrittenInto) {
   updates_["Templates\\old\\x.html"] = Version("1");
   updates_["Templates\\new\\deep\\y.html"] = Version("1");

@@ -57,6 +57,12 @@ TEST(DownloadSeam, DownloadsReportsProgressAndFailsCleanly) {
   net::RemoveFromUrlCache(test::StandinBase() + path);
   EXPECT_TRUE(net::DownloadToFile(test::StandinBase() + path, dir / "plain.bin")) << "without a callback";
 
+  // The platform's download service may call a broken connection a complete download.
+  std::string cut = Unique("cut.bin");
+  ASSERT_TRUE(test::StandinAnswer(cut, std::string(200000, 'c'), 200, 0, 50000));
+  EXPECT_FALSE(net::DownloadToFile(test::StandinBase() + cut, dir / "cut.bin")) << "fewer bytes than announced";
+  EXPECT_FALSE(files::Exists(dir / "cut.bin"));
+
   std::string missing = Unique("missing.bin");
   ASSERT_TRUE(test::StandinAnswer(missing, "not here", 404));
   EXPECT_FALSE(net::DownloadToFile(test::StandinBase() + missing, dir / "404.bin"));
@@ -86,9 +92,10 @@ class Staging : public ::testing::Test {
     settings_.packagePath = dir_ / "_lumora.zip";
     settings_.publisher = "Lumora Software";
   }
-  std::string Serve(const std::string& name, const std::string& body, int status = 200, int chunkDelay = 0) {
+  std::string Serve(const std::string& name, const std::string& body, int status = 200, int chunkDelay = 0,
+                    long long dropAfter = -1) {
     std::string path = Unique(name);
-    EXPECT_TRUE(test::StandinAnswer(path, body, status, chunkDelay));
+    EXPECT_TRUE(test::StandinAnswer(path, body, status, chunkDelay, dropAfter));
     return test::StandinBase() + path;
   }
   std::string Staged(const std::string& relative) { return JoinPath(settings_.stagingFolder, relative); }
@@ -103,9 +110,9 @@ TEST_F(Staging, StagesFilesAndPackagesWithProgressAndUpperCaseDigest) {
   std::string upperDigest = AsciiUpper(FileMd5(dir_.Write("digest.txt", a)).hex);
   updates["bin\\a.txt"] = Item(Serve("a.txt", a), static_cast<int>(a.size()), false, upperDigest);
   std::string one = test::BuildZip({test::File("whatever-name.bin", "single entry", true)});
-  updates["bin\\b.dat"] = Item(Serve("b.zip", one), 1000, true);
+  updates["bin\\b.dat"] = Item(Serve("b.zip", one), static_cast<int>(one.size()), true);
   std::string tree = test::BuildZip({test::Folder("img/"), test::File("img/p.png", "png"), test::File("t.html", "page")});
-  updates["Templates\\"] = Item(Serve("tree.zip", tree), 3000, true);
+  updates["Templates\\"] = Item(Serve("tree.zip", tree), static_cast<int>(tree.size()), true);
   updates["Templates\\"].desc = "模板包";
 
   std::vector<std::string> entries, staged;
@@ -124,8 +131,8 @@ TEST_F(Staging, StagesFilesAndPackagesWithProgressAndUpperCaseDigest) {
   EXPECT_EQ(entries, (std::vector<std::string>{"1/3 模板包", "2/3 bin\\a.txt", "3/3 bin\\b.dat"}))
       << "key order ('T' before 'b'); the description names an entry when it has one";
   EXPECT_EQ(staged.size(), 3u);
-  EXPECT_EQ(sawTotal, a.size() + 1000 + 3000);
-  EXPECT_EQ(sawDoneAtLast, 3000 + a.size()) << "the last download sees the earlier entries done";
+  EXPECT_EQ(sawTotal, a.size() + one.size() + tree.size());
+  EXPECT_EQ(sawDoneAtLast, tree.size() + a.size()) << "the last download sees the earlier entries done";
   EXPECT_EQ(Read(Staged("bin\\a.txt")), a);
   EXPECT_EQ(Read(Staged("bin\\b.dat")), "single entry");
   EXPECT_EQ(Read(Staged("Templates\\img\\p.png")), "png");
@@ -152,6 +159,9 @@ TEST_F(Staging, FailuresStopAtTheEntryWithItsKind) {
       {"path climbing out", "..\\evil.txt", Item(good, 4), StageFailure::ReadError},
       {"path naming a drive", "C:\\evil.txt", Item(good, 4), StageFailure::ReadError},
       {"404", "f.txt", Item(Serve("gone", "x", 404), 4), StageFailure::Download},
+      {"connection broken mid-file", "f.txt",
+       Item(Serve("cut", std::string(200000, 'c'), 200, 0, 50000), 200000), StageFailure::Download},
+      {"fewer bytes than its size", "f.txt", Item(good, 5), StageFailure::Download},
       {"digest differs", "f.txt", Item(good, 4, false, "00000000000000000000000000000000"), StageFailure::Md5},
       {"two entries for one file", "f.dll", Item(Serve("two.zip", twoEntries), 4, true), StageFailure::Verify},
       {"entry climbing out", "pkg\\", Item(Serve("trav.zip", traversal), 4, true), StageFailure::Verify},
@@ -168,6 +178,29 @@ TEST_F(Staging, FailuresStopAtTheEntryWithItsKind) {
     EXPECT_EQ(r.staged, c.path < std::string("0first.txt") ? 0 : 1) << c.label;
     EXPECT_FALSE(files::Exists(dir_ / "escape.txt")) << c.label;
     EXPECT_FALSE(files::Exists(dir_ / "evil.txt")) << c.label;
+  }
+}
+
+TEST_F(Staging, TwoEntriesThatStageOneFileAreRefused) {
+  std::string withX = test::BuildZip({test::File("x.dll.txt", "from the package"), test::File("y.txt", "y")});
+  struct Case {
+    const char* label;
+    std::string first, second;
+    UpdateItem firstItem;
+  };
+  const Case cases[] = {
+      {"letter case", "Lumora.txt", "lumora.TXT", Item(Serve("l.txt", "main"), 4)},
+      {"a leading separator", "\\a.txt", "a.txt", Item(Serve("a.txt", "aaaa"), 4)},
+      {"a folder package and a file inside it", "Menu\\", "Menu\\x.dll.txt", Item(Serve("menu.zip", withX), 1, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ManifestMap updates;
+    updates[c.first] = c.firstItem;
+    updates[c.second] = Item(Serve("second.txt", "second"), 6);
+    StageResult r = StageUpdates(updates, settings_, StageObserver());
+    EXPECT_EQ(r.failure, StageFailure::ReadError);
+    EXPECT_EQ(r.staged, 1);
   }
 }
 

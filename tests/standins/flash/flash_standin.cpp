@@ -18,8 +18,13 @@
 // (kBand) and nothing else; premultiplied alpha for a player of version 9 or later, for version 8
 // drawn over the buffer without touching alpha. It asks the site to redraw after every change.
 // A left button release raises FlashCall "<invoke name=\"onClick\" ...>" with the point.
-// LUMORA_FLASH_VERSION sets the major version (default 10); LUMORA_FLASH_WINDOWLESS=0 makes it
-// refuse windowless activation, as an old player would.
+// LUMORA_FLASH_VERSION sets the version (default 10): its major part is what FlashVersion reports,
+// and GetVariable("$version") answers as a player does, "WIN 32,0,0,371" for "32.0.0.371" (parts
+// left out are 0); "none" makes GetVariable fail, so the host has only the DLL's file version
+// (11.2.202.235) to go by. LUMORA_FLASH_WINDOWLESS=0 makes it refuse windowless activation, as an old
+// player would, and LUMORA_FLASH_WINDOWLESS=window makes it answer the windowless interfaces yet
+// activate in a window of its own. LUMORA_FLASH_FAIL=Movie or =Play makes that property put or call
+// fail. "free [<movie>]" is logged when the last reference goes.
 #include <windows.h>
 #include <ole2.h>
 #include <ocidl.h>
@@ -51,6 +56,7 @@ const Name kNames[] = {
     {L"Quality", 1004},       {L"Menu", 1005},          {L"AllowScriptAccess", 1006}, {L"Scale", 1007},
     {L"DeviceFont", 1008},    {L"EmbedMovie", 1009},    {L"SeamlessTabbing", 1010}, {L"AllowNetworking", 1011},
     {L"Base", 1012},          {L"BGColor", 1013},       {L"FlashVersion", 1014},   {L"BackgroundColor", 1015},
+    {L"GetVariable", 1016},
 };
 
 // The windowless control's content, in its own client coordinates.
@@ -60,6 +66,12 @@ const RECT kBand{100, 300, 500, 340};
 int EnvInt(const wchar_t* name, int def) {
   wchar_t buf[32];
   return GetEnvironmentVariableW(name, buf, 32) ? _wtoi(buf) : def;
+}
+
+std::wstring EnvText(const wchar_t* name) {
+  wchar_t buf[64];
+  DWORD n = GetEnvironmentVariableW(name, buf, 64);
+  return n > 0 && n < 64 ? std::wstring(buf, n) : std::wstring();
 }
 
 const wchar_t* NameOf(DISPID id) {
@@ -137,6 +149,7 @@ class Control final : public IOleObject,
       if (d) d->Release();
     if (m_windowless) m_windowless->Release();
     if (m_hwnd) DestroyWindow(m_hwnd);
+    Log(m_movie.empty() ? L"free" : L"free " + m_movie);
     InterlockedDecrement(&g_objects);
   }
 
@@ -196,7 +209,7 @@ class Control final : public IOleObject,
     IOleInPlaceSite* ip = nullptr;
     IOleClientSite* s = site ? site : m_site;
     IOleInPlaceSiteWindowless* wl = nullptr;
-    if (m_offerWindowless && s &&
+    if (m_offerWindowless && !m_windowOnly && s &&
         SUCCEEDED(s->QueryInterface(IID_IOleInPlaceSiteWindowless, reinterpret_cast<void**>(&wl))) && wl) {
       if (wl->CanWindowlessActivate() == S_OK && wl->CanInPlaceActivate() == S_OK) {
         BOOL noRedraw = FALSE;
@@ -374,8 +387,20 @@ class Control final : public IOleObject,
       }
       return S_OK;
     }
+    if (id == 1016 && params && params->cArgs == 1) {  // GetVariable: only "$version" is known
+      std::wstring name = TextOf(params->rgvarg[0]);
+      Log(L"call GetVariable " + name);
+      if (name != L"$version" || VersionText() == L"WIN none,0,0,0") return E_FAIL;
+      if (result) {
+        VariantInit(result);
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(VersionText().c_str());
+      }
+      return S_OK;
+    }
     if (id == 1002 && (flags & DISPATCH_METHOD) && (!params || params->cArgs == 0)) {  // Play()
       Log(L"call Play");
+      if (m_fail == L"Play") return E_FAIL;
       Redraw();
       return S_OK;
     }
@@ -383,6 +408,7 @@ class Control final : public IOleObject,
     std::wstring arg = TextOf(params->rgvarg[params->cArgs - 1]);
     if (flags & DISPATCH_PROPERTYPUT) {
       Log(std::wstring(L"put ") + NameOf(id) + L"=" + arg);
+      if (m_fail == NameOf(id)) return E_FAIL;
       if (id == 102) m_movie = arg;
     } else if (id == 198 || id == 199) {
       Log(std::wstring(L"call ") + NameOf(id) + L" " + arg);
@@ -451,8 +477,23 @@ class Control final : public IOleObject,
   HWND m_hwnd = nullptr;
 
  private:
+  static std::wstring VersionText() {
+    wchar_t buf[64] = L"10";
+    GetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", buf, 64);
+    std::wstring text = L"WIN ";
+    int parts = 1;
+    for (const wchar_t* p = buf; *p; ++p) {
+      if (*p == L'.') ++parts;
+      text += *p == L'.' ? L',' : *p;
+    }
+    for (; parts < 4; ++parts) text += L",0";
+    return text;
+  }
+
   IOleInPlaceSiteWindowless* m_windowless = nullptr;
-  const bool m_offerWindowless = EnvInt(L"LUMORA_FLASH_WINDOWLESS", 1) != 0;
+  const bool m_offerWindowless = EnvText(L"LUMORA_FLASH_WINDOWLESS") != L"0";
+  const bool m_windowOnly = EnvText(L"LUMORA_FLASH_WINDOWLESS") == L"window";
+  const std::wstring m_fail = EnvText(L"LUMORA_FLASH_FAIL");
   const int m_version = EnvInt(L"LUMORA_FLASH_VERSION", 10);
   LONG m_refs = 1;
   IOleClientSite* m_site = nullptr;

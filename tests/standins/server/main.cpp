@@ -6,19 +6,23 @@
 // (query string ignored), else one set for that path and any method, else the file of that path
 // under --root, else 404. Control paths:
 //   PUT  /__answer?path=/v2/x.php[&status=200][&type=text/html][&delay_ms=0][&chunk_delay_ms=0]
-//                 [&method=HEAD][&location=URL][&no_length=1][&append=1]
+//                 [&method=HEAD][&location=URL][&no_length=1][&append=1][&drop_after=N]
 //        body = the answer; chunk_delay_ms sends it in 4096-byte pieces with that pause between;
 //        method answers only that method; location adds a Location header (a redirect with
 //        status=302); no_length sends the body chunked, without a length; append queues the
 //        answer after those already set for the path: each request takes the first of the queue,
-//        and the last one stays for every request after it.
+//        and the last one stays for every request after it; drop_after declares the whole body
+//        (Content-Length) but closes the connection after its first N bytes, as a connection
+//        that breaks mid-download.
 //   GET  /__log     every request so far, one "METHOD target" line each, then "BODY " + body if any
 //   POST /__reset   forget answers and log
 //   POST /__quit    stop the server
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <deque>
 #include <map>
@@ -37,6 +41,7 @@ struct Answer {
   int chunkDelayMs = 0;
   std::string location;
   bool noLength = false;
+  long long dropAfter = -1;  // bytes sent before the connection is cut; -1: the whole body
 };
 
 std::mutex g_lock;
@@ -97,17 +102,20 @@ void Serve(const httplib::Request& req, httplib::Response& res) {
     });
     return;
   }
-  if (answer.chunkDelayMs <= 0) {
+  if (answer.chunkDelayMs <= 0 && answer.dropAfter < 0) {
     res.set_content(answer.body, answer.type.c_str());
     return;
   }
   auto body = std::make_shared<std::string>(answer.body);
   int pause = answer.chunkDelayMs;
+  size_t limit = answer.dropAfter < 0 ? body->size() : static_cast<size_t>(answer.dropAfter);
   res.set_content_provider(body->size(), answer.type.c_str(),
-                           [body, pause](size_t offset, size_t length, httplib::DataSink& sink) {
-                             size_t n = std::min<size_t>(length, 4096);
+                           [body, pause, limit](size_t offset, size_t length, httplib::DataSink& sink) {
+                             // Refusing to provide more makes the server close the connection.
+                             if (offset >= limit) return false;
+                             size_t n = std::min<size_t>({length, 4096, limit - offset});
                              sink.write(body->data() + offset, n);
-                             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                             if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
                              return true;
                            });
 }
@@ -130,6 +138,7 @@ int main(int argc, char** argv) {
     if (req.has_param("type")) a.type = req.get_param_value("type");
     a.delayMs = IntParam(req, "delay_ms", 0);
     a.chunkDelayMs = IntParam(req, "chunk_delay_ms", 0);
+    if (req.has_param("drop_after")) a.dropAfter = std::atoll(req.get_param_value("drop_after").c_str());
     a.body = req.body;
     if (req.has_param("location")) a.location = req.get_param_value("location");
     a.noLength = IntParam(req, "no_length", 0) != 0;

@@ -3,6 +3,7 @@
 // (the browser and its document), which are built from the C form of the interfaces.
 #include <windows.h>
 #include <oleauto.h>
+#include <ocidl.h>
 
 namespace standin {
 
@@ -30,6 +31,19 @@ HRESULT DocumentOpen(Control* c, IDispatch** window);
 HRESULT DocumentClose(Control* c);
 HRESULT DocumentTitle(Control* c, BSTR* out);
 HRESULT DocumentActiveElement(Control* c, void** out);
+
+HRESULT BrowserReadyState(Control* c, READYSTATE* out);
+HRESULT DocumentBody(Control* c, void** out);
+HRESULT DocumentWindow(Control* c, void** out);
+// What the page's body and window objects do: logged, and the overlay's start and cancel calls
+// remembered (the control renders no page and runs no script).
+HRESULT BodyInsertAdjacentHtml(Control* c, BSTR where, BSTR html);
+HRESULT WindowExecScript(Control* c, BSTR code, BSTR language);
+void ControlAddRef(Control* c);
+void ControlRelease(Control* c);
+// The document's body (IHTMLElement) and window (IHTMLWindow2), one reference each.
+IDispatch* NewBody(Control* c);
+IDispatch* NewWindowObject(Control* c);
 
 // A page element as the document's active element: its tag name, and whether it is
 // content-editable. Returns an IHTMLElement with one reference.

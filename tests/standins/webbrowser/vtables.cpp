@@ -38,6 +38,7 @@ IWebBrowser2Vtbl MakeBrowser() {
   v.get_Document = [](IWebBrowser2* s, IDispatch** out) { return BrowserDocument(P(s)->control, out); };
   v.get_LocationURL = [](IWebBrowser2* s, BSTR* out) { return BrowserLocation(P(s)->control, out); };
   v.Refresh = [](IWebBrowser2* s) { return BrowserRefresh(P(s)->control); };
+  v.get_ReadyState = [](IWebBrowser2* s, READYSTATE* out) { return BrowserReadyState(P(s)->control, out); };
   v.GetTypeInfoCount = [](IWebBrowser2*, UINT* n) {
     if (n) *n = 0;
     return S_OK;
@@ -58,6 +59,12 @@ IHTMLDocument2Vtbl MakeDocument() {
   };
   v.close = [](IHTMLDocument2* s) { return DocumentClose(P(s)->control); };
   v.get_title = [](IHTMLDocument2* s, BSTR* out) { return DocumentTitle(P(s)->control, out); };
+  v.get_body = [](IHTMLDocument2* s, IHTMLElement** out) {
+    return DocumentBody(P(s)->control, reinterpret_cast<void**>(out));
+  };
+  v.get_parentWindow = [](IHTMLDocument2* s, IHTMLWindow2** out) {
+    return DocumentWindow(P(s)->control, reinterpret_cast<void**>(out));
+  };
   v.get_activeElement = [](IHTMLDocument2* s, IHTMLElement** out) {
     return DocumentActiveElement(P(s)->control, reinterpret_cast<void**>(out));
   };
@@ -125,7 +132,75 @@ IHTMLElement3Vtbl MakeElement3() {
   return v;
 }
 
+// The document's body and window: one interface each, on the control's behalf.
+struct Scripted {
+  const void* vtbl;
+  LONG refs;
+  Control* control;
+  IID iid;
+};
+Scripted* S(void* self) { return reinterpret_cast<Scripted*>(self); }
+HRESULT ScriptedQuery(Scripted* o, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, o->iid))
+    return E_NOINTERFACE;
+  *out = o;
+  InterlockedIncrement(&o->refs);
+  return S_OK;
+}
+ULONG ScriptedRelease(Scripted* o) {
+  LONG n = InterlockedDecrement(&o->refs);
+  if (n == 0) {
+    ControlRelease(o->control);
+    delete o;
+  }
+  return static_cast<ULONG>(n);
+}
+
+IHTMLElementVtbl MakeBody() {
+  IHTMLElementVtbl v;
+  FillStubs(v);
+  v.QueryInterface = [](IHTMLElement* s, REFIID iid, void** out) { return ScriptedQuery(S(s), iid, out); };
+  v.AddRef = [](IHTMLElement* s) { return static_cast<ULONG>(InterlockedIncrement(&S(s)->refs)); };
+  v.Release = [](IHTMLElement* s) { return ScriptedRelease(S(s)); };
+  v.get_tagName = [](IHTMLElement*, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = SysAllocString(L"BODY");
+    return S_OK;
+  };
+  v.insertAdjacentHTML = [](IHTMLElement* s, BSTR where, BSTR html) {
+    return BodyInsertAdjacentHtml(S(s)->control, where, html);
+  };
+  return v;
+}
+
+IHTMLWindow2Vtbl MakeWindow() {
+  IHTMLWindow2Vtbl v;
+  FillStubs(v);
+  v.QueryInterface = [](IHTMLWindow2* s, REFIID iid, void** out) { return ScriptedQuery(S(s), iid, out); };
+  v.AddRef = [](IHTMLWindow2* s) { return static_cast<ULONG>(InterlockedIncrement(&S(s)->refs)); };
+  v.Release = [](IHTMLWindow2* s) { return ScriptedRelease(S(s)); };
+  v.execScript = [](IHTMLWindow2* s, BSTR code, BSTR language, VARIANT* result) {
+    if (result) VariantInit(result);
+    return WindowExecScript(S(s)->control, code, language);
+  };
+  return v;
+}
+
 }  // namespace
+
+IDispatch* NewBody(Control* c) {
+  static const IHTMLElementVtbl v = MakeBody();
+  ControlAddRef(c);
+  return reinterpret_cast<IDispatch*>(new Scripted{&v, 1, c, IID_IHTMLElement});
+}
+
+IDispatch* NewWindowObject(Control* c) {
+  static const IHTMLWindow2Vtbl v = MakeWindow();
+  ControlAddRef(c);
+  return reinterpret_cast<IDispatch*>(new Scripted{&v, 1, c, IID_IHTMLWindow2});
+}
 
 IDispatch* NewElement(const wchar_t* tag, bool editable) {
   static const IHTMLElementVtbl first = MakeElement();

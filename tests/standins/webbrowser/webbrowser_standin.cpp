@@ -18,6 +18,14 @@
 //     [args], external-get NAME, alert TEXT, confirm TEXT, close, open URL (NewWindow2),
 //     navigate URL, title TEXT, status TEXT, scripterror TEXT, focus-field TAG [editable] | none;
 //     "frame URL" adds an inner frame, raised before the page's DocumentComplete.
+//   - Its window logs the presses of the mouse buttons, the wheel, keys (WM_KEYDOWN, WM_SYSKEYDOWN)
+//     and characters it receives ("page button left", "page wheel 120", "page syskey 18", ...).
+//   - The document has a body whose insertAdjacentHTML and a window whose execScript are logged
+//     (nothing runs); the control's ReadyState is complete once a page completed. A test runs one
+//     directive in a running control by sending its window (class "LumoraStandinBrowser") the
+//     directive's text as WM_COPYDATA: "external NAME 50 900.5 text" calls window.external with
+//     VT_I4, VT_R8 and string arguments. "open URL" raises NewWindow2 and, unless cancelled,
+//     NewWindow3 with the address. The wheel and the left button on the page are logged.
 //   - Every call is logged to LUMORA_BROWSER_LOG with the host's answers, a line each, process
 //     id first; the command line of the process when the DLL loads. LUMORA_BROWSER_REFUSE=1
 //     refuses creation, LUMORA_BROWSER_NODOC=1 withholds the document.
@@ -75,9 +83,11 @@ std::wstring Hex(HRESULT hr) {
 }
 
 std::wstring ReadPage(const std::wstring& url) {
-  if (_wcsnicmp(url.c_str(), L"file:///", 8) != 0) return {};
   std::wstring path;
-  for (size_t i = 8; i < url.size(); ++i) {
+  const bool plain = url.size() > 2 && url[1] == L':' && (url[2] == L'\\' || url[2] == L'/');  // as the saver passes it
+  if (plain) path = url;
+  else if (_wcsnicmp(url.c_str(), L"file:///", 8) != 0) return {};
+  for (size_t i = 8; !plain && i < url.size(); ++i) {
     if (url[i] == L'/') path += L'\\';
     else if (url.compare(i, 3, L"%20") == 0) path += L' ', i += 2;
     else path += url[i];
@@ -245,6 +255,7 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
   unsigned generation = 0;
   IDispatch* active = nullptr;  // the focused element
   bool activeTakesText = false;
+  READYSTATE ready = READYSTATE_UNINITIALIZED;
 
   Control() { ++g_objects; }
   ~Control() {
@@ -319,7 +330,11 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
     html.clear();
     title.clear();
     SetActive(nullptr);
-    if (address == L"about:blank") hasDocument = true;
+    ready = READYSTATE_LOADING;
+    if (address == L"about:blank") {
+      hasDocument = true;
+      ready = READYSTATE_COMPLETE;
+    }
     ++generation;
     if (hwnd) {
       PostMessageW(hwnd, WM_COMPLETE, generation, 0);
@@ -399,7 +414,10 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
       if (gen != generation) break;
       FrameEvents(frame);
     }
-    if (gen == generation) Fire(DISPID_DOCUMENTCOMPLETE, L"DocumentComplete", {Dispatch(BrowserDispatch()), ByRef(&vu)});
+    if (gen == generation) {
+      ready = READYSTATE_COMPLETE;
+      Fire(DISPID_DOCUMENTCOMPLETE, L"DocumentComplete", {Dispatch(BrowserDispatch()), ByRef(&vu)});
+    }
     SysFreeString(u);
     SysFreeString(t);
     if (gen == generation) RunDirectives(html, gen);
@@ -481,6 +499,12 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
         vcancel.vt = VT_BYREF | VT_BOOL;
         vcancel.pboolVal = &cancel;
         Fire(DISPID_NEWWINDOW2, L"NewWindow2", {vdisp, vcancel});
+        if (!cancel && !created) {  // the address comes with NewWindow3, which follows
+          BSTR u = SysAllocString(args.c_str()), context = SysAllocString(url.c_str());
+          Fire(DISPID_NEWWINDOW3, L"NewWindow3 " + args, {vdisp, vcancel, I4(0), Bstr(context), Bstr(u)});
+          SysFreeString(u);
+          SysFreeString(context);
+        }
         Log(cancel ? L"new window cancelled" : (created ? L"new window in the host's browser " : L"new window of its own ") + args);
         if (created) created->Release();
       } else if (verb == L"navigate") {
@@ -542,12 +566,17 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
       VariantInit(&v);
       wchar_t* end = nullptr;
       long n = wcstol(word.c_str(), &end, 10);
+      wchar_t* endReal = nullptr;
+      double real = wcstod(word.c_str(), &endReal);
       if (word.size() >= 2 && word.front() == L'"' && word.back() == L'"') {
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocString(word.substr(1, word.size() - 2).c_str());
       } else if (end && *end == 0 && !word.empty()) {
         v.vt = VT_I4;
         v.lVal = n;
+      } else if (endReal && *endReal == 0 && !word.empty()) {  // script numbers that aren't whole
+        v.vt = VT_R8;
+        v.dblVal = real;
       } else {
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocString(word.c_str());
@@ -757,10 +786,35 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
         }
         return 0;
       case WM_LBUTTONDOWN:
+        Log(L"page button left");
         SetFocus(h);
         return 0;
+      case WM_RBUTTONDOWN:
+        Log(L"page button right");
+        return 0;
+      case WM_MBUTTONDOWN:
+        Log(L"page button middle");
+        return 0;
+      case WM_MOUSEWHEEL:
+        Log(L"page wheel " + std::to_wstring(GET_WHEEL_DELTA_WPARAM(wParam)));
+        return 0;
+      case WM_COPYDATA: {  // one directive from a test
+        auto* data = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+        std::wstring text(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+        Log(L"copydata " + text);
+        self->AddRef();
+        self->RunDirectives(L"<!--standin:" + text + L"-->", self->generation);
+        self->Release();
+        return TRUE;
+      }
       case WM_KEYDOWN:
         Log(L"page key " + std::to_wstring(wParam));
+        return 0;
+      case WM_SYSKEYDOWN:
+        Log(L"page syskey " + std::to_wstring(wParam));
+        break;
+      case WM_CHAR:
+        Log(L"page char " + std::to_wstring(wParam));
         return 0;
       case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -885,6 +939,40 @@ HRESULT BrowserRefresh(Control* c) {
   Log(L"Refresh");
   return S_OK;
 }
+HRESULT BrowserReadyState(Control* c, READYSTATE* out) {
+  if (!out) return E_POINTER;
+  *out = c->ready;
+  return S_OK;
+}
+HRESULT DocumentBody(Control* c, void** out) {
+  if (!out) return E_POINTER;
+  *out = NewBody(c);
+  return S_OK;
+}
+HRESULT DocumentWindow(Control* c, void** out) {
+  if (!out) return E_POINTER;
+  *out = NewWindowObject(c);
+  return S_OK;
+}
+// Long texts go to the log on one line.
+static std::wstring OneLine(const std::wstring& text) {
+  std::wstring out;
+  for (wchar_t ch : text) out += (ch == L'\r' || ch == L'\n') ? L' ' : ch;
+  return out;
+}
+HRESULT BodyInsertAdjacentHtml(Control* c, BSTR where, BSTR html) {
+  std::wstring text = html ? std::wstring(html, SysStringLen(html)) : std::wstring();
+  Log(L"insertAdjacentHTML " + std::wstring(where ? where : L"") + L" " + std::to_wstring(text.size()) +
+      L" characters: " + OneLine(text));
+  return S_OK;
+}
+HRESULT WindowExecScript(Control* c, BSTR code, BSTR language) {
+  std::wstring text = code ? std::wstring(code, SysStringLen(code)) : std::wstring();
+  Log(L"execScript " + std::wstring(language ? language : L"") + L" " + OneLine(text));
+  return S_OK;
+}
+void ControlAddRef(Control* c) { c->AddRef(); }
+void ControlRelease(Control* c) { c->Release(); }
 HRESULT DocumentWrite(Control* c, SAFEARRAY* items) {
   if (!items) return E_INVALIDARG;
   VARIANT* v = nullptr;

@@ -4,8 +4,13 @@
 //       waits until the desktop host it started is attached under the shell's view and its photo
 //       player shows a photo. RESULT (a file) receives what it saw, one line each. Exit code 0
 //       when all of that happened.
-//   press_set_desktop.exe finish  ends the host with WM_QUIT and waits for it, closes the main
-//       program and the stand-in shell.
+//   press_set_desktop.exe finish [RESULT]  ends the host with WM_QUIT and waits for it, closes the
+//       main program and the stand-in shell; RESULT receives "finished" or "not finished".
+//   press_set_desktop.exe photos RESULT  waits for the host running as a top-level window to show
+//       a photo, then for the next one, and adds "photo: <file>" to RESULT for each as it comes,
+//       so the run can take a screenshot of each.
+// The run starts it in the same Wine desktop as the programs, where exit codes do not reach the
+// script: the RESULT files say what happened.
 //   press_set_desktop.exe download RESULT  waits for the main program's tip of new templates and
 //       presses "下载模板"; RESULT receives the tip's text. Exit code 0 when it was pressed.
 #include <windows.h>
@@ -62,13 +67,48 @@ int Press(const std::string& suffix, const std::string& resultFile) {
   HWND host = nullptr;
   if (!test::WaitFor([&] { return (host = win::FindHostWindow()) != nullptr; }, seconds(60)))
     return finish(false, "no host attached under the shell's view");
+  // The host is found as soon as it is attached; its player comes a moment later.
+  HWND player = nullptr;
+  if (!test::WaitFor([&] { return (player = GetDlgItem(host, 1001)) != nullptr; }, seconds(60)))
+    return finish(false, "host attached; no control 1001");
   wchar_t cls[64] = L"";
-  HWND player = GetDlgItem(host, 1001);
-  if (player) GetClassNameW(player, cls, 64);
+  GetClassNameW(player, cls, 64);
   result += "host attached; control 1001: " + U8(cls) + "\n";
-  if (!test::WaitFor([&] { return player && !test::WindowText(player).empty(); }, seconds(30)))
+  if (!test::WaitFor([&] { return !test::WindowText(player).empty(); }, seconds(30)))
     return finish(false, "no photo shown");
   return finish(true, "playing: " + test::WindowText(player));
+}
+
+HWND TopLevelHost() {
+  auto found = win::FindVisibleTopLevel(protocol::kPropHost);
+  return found.empty() ? nullptr : found.front();
+}
+
+int Photos(const std::string& resultFile) {
+  std::string result;
+  auto note = [&](const std::string& line) {
+    result += line + "\n";
+    files::WriteAll(resultFile, result);
+  };
+  HWND host = nullptr, player = nullptr;
+  if (!test::WaitFor([&] { return (host = TopLevelHost()) != nullptr && (player = GetDlgItem(host, 1001)) != nullptr; },
+                     seconds(60))) {
+    note("no host");
+    return 1;
+  }
+  std::string first;
+  if (!test::WaitFor([&] { return !(first = test::WindowText(player)).empty(); }, seconds(30))) {
+    note("no photo shown");
+    return 1;
+  }
+  note("photo: " + first);
+  std::string next;
+  if (!test::WaitFor([&] { return (next = test::WindowText(player)) != first && !next.empty(); }, seconds(30))) {
+    note("no next photo");
+    return 1;
+  }
+  note("photo: " + next);
+  return 0;
 }
 
 int Finish() {
@@ -79,6 +119,7 @@ int Finish() {
   if (HWND main = MainWindow()) test::Click(main, IDCANCEL);
   if (HWND shell = win::FindShellWindow()) PostMessageW(shell, WM_CLOSE, 0, 0);
   bool done = test::WaitFor([] { return !MainWindow() && !win::FindShellWindow(); }, seconds(30));
+  if (__argc >= 3) files::WriteAll(U8(__wargv[2]), done ? "finished\n" : "not finished\n");
   return done ? 0 : 1;
 }
 
@@ -100,5 +141,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (__argc >= 4 && std::wstring(__wargv[1]) == L"press") return Press(U8(__wargv[2]), U8(__wargv[3]));
   if (__argc >= 2 && std::wstring(__wargv[1]) == L"finish") return Finish();
   if (__argc >= 3 && std::wstring(__wargv[1]) == L"download") return Download(U8(__wargv[2]));
+  if (__argc >= 3 && std::wstring(__wargv[1]) == L"photos") return Photos(U8(__wargv[2]));
   return 2;
 }

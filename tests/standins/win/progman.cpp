@@ -1,27 +1,81 @@
-// Stand-in for the shell's desktop window, which Wine does not have: a top-level window of class
-// "Progman" titled "Program Manager" with a "SHELLDLL_DefView" child, as the suite's programs look
-// for them.
-//   progman.exe            the child exists from the start
-//   progman.exe --late MS  the child is added MS milliseconds after start
+// Stand-in for the shell's desktop, which Wine does not have, in the three layouts the shell uses:
+//   progman.exe [--layout classic]  "Progman" titled "Program Manager" with a "SHELLDLL_DefView" child;
+//   progman.exe --layout raised     the view in a top-level "WorkerW" in front of "Progman"; asked
+//                                   with message 0x052C it adds its wallpaper layer, an empty
+//                                   top-level "WorkerW" between the two;
+//   progman.exe --layout layered    the view is a layered child of "Progman"; asked with 0x052C it
+//                                   adds its wallpaper layer, a "WorkerW" child of "Progman" below it.
+//   --late MS                       the view is added MS milliseconds after start (or when
+//                                   "Progman" is sent WM_APP + 1).
+// Once its windows exist it broadcasts "TaskbarCreated", as the shell does at every start, so a
+// test can end it (WM_CLOSE to "Progman") and start it again as the shell restarts.
 // It also stands in for the taskbar ("Shell_TrayWnd"), where the system's tray-icon calls arrive as
 // WM_COPYDATA (dwData = NIM_ADD, NIM_MODIFY, NIM_DELETE): its title counts them as
 // "adds=N deletes=M", so a test can see that a program added and removed its icon.
-// Ends on WM_CLOSE.
 #include <windows.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "base/protocol.h"
+#include "base/win/shell_windows.h"
 
 namespace {
 
 constexpr UINT_PTR kAddViewTimer = 1;
+constexpr UINT kAskForLayer = 0x052C;
+constexpr UINT kAddViewNow = WM_APP + 1;  // a test's "the view, now" instead of waiting for --late
+constexpr wchar_t kWorkerClass[] = L"WorkerW";
 
-void AddView(HWND parent) {
-  RECT rc;
-  GetClientRect(parent, &rc);
-  CreateWindowExW(0, lumora::protocol::kShellViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom,
-                  parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+enum class Layout { Classic, Raised, Layered };
+Layout g_layout = Layout::Classic;
+HWND g_viewWorker = nullptr;  // raised: the top-level "WorkerW" that holds the view
+HWND g_layer = nullptr;       // the wallpaper layer, once asked for
+std::vector<HWND> g_topLevel;  // the raised layout's "WorkerW" windows, ended with "Progman"
+
+HWND Desktop(const wchar_t* cls, HWND parent, DWORD exStyle) {
+  int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  DWORD style = WS_VISIBLE | WS_CLIPSIBLINGS | (parent ? WS_CHILD : WS_POPUP);
+  if (parent) x = y = 0;
+  return CreateWindowExW(exStyle | (parent ? 0 : WS_EX_TOOLWINDOW), cls, L"", style, x, y, w, h, parent, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+void AddView(HWND shell) {
+  if (g_layout == Layout::Raised) {
+    g_viewWorker = Desktop(kWorkerClass, nullptr, 0);
+    g_topLevel.push_back(g_viewWorker);
+    // At the bottom, just in front of "Progman", as the shell raises it.
+    SetWindowPos(g_viewWorker, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(shell, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Desktop(lumora::protocol::kShellViewClass, g_viewWorker, 0);
+    return;
+  }
+  const bool layered = g_layout == Layout::Layered;
+  HWND view = Desktop(lumora::protocol::kShellViewClass, shell, layered ? WS_EX_LAYERED : 0);
+  if (layered) {
+    // A child window refuses the layered style on a system that does not allow it (Wine among
+    // them): set it afterwards, so the style is there for the host to see, drawn or not.
+    if (!(GetWindowLongPtrW(view, GWL_EXSTYLE) & WS_EX_LAYERED))
+      SetWindowLongPtrW(view, GWL_EXSTYLE, GetWindowLongPtrW(view, GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(view, 0, 255, LWA_ALPHA);
+  }
+}
+
+void AddLayer(HWND shell) {
+  if (g_layer || g_layout == Layout::Classic) return;
+  if (g_layout == Layout::Raised) {
+    if (!g_viewWorker) return;
+    g_layer = Desktop(kWorkerClass, nullptr, 0);
+    g_topLevel.push_back(g_layer);
+    // Behind the view's "WorkerW", in front of "Progman".
+    SetWindowPos(g_layer, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(shell, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  } else {
+    g_layer = Desktop(kWorkerClass, shell, 0);
+    SetWindowPos(g_layer, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 int g_trayAdds = 0, g_trayDeletes = 0;
@@ -42,12 +96,17 @@ LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK ShellProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TIMER:
-      if (wParam == kAddViewTimer) {
+    case kAddViewNow:
+      if (msg == kAddViewNow || wParam == kAddViewTimer) {
         KillTimer(hwnd, kAddViewTimer);
-        AddView(hwnd);
+        if (!lumora::win::ReadShellDesktop().view) AddView(hwnd);
       }
       return 0;
+    case kAskForLayer:
+      AddLayer(hwnd);
+      return 0;
     case WM_DESTROY:
+      for (HWND w : g_topLevel) DestroyWindow(w);
       PostQuitMessage(0);
       return 0;
   }
@@ -59,6 +118,8 @@ LRESULT CALLBACK ShellProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmd, int) {
   int lateMs = -1;
   if (const wchar_t* late = wcsstr(cmd, L"--late")) lateMs = _wtoi(late + 6);
+  if (wcsstr(cmd, L"--layout raised")) g_layout = Layout::Raised;
+  if (wcsstr(cmd, L"--layout layered")) g_layout = Layout::Layered;
 
   WNDCLASSW shell{};
   shell.lpfnWndProc = ShellProc;
@@ -70,6 +131,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmd, int) {
   view.lpfnWndProc = DefWindowProcW;
   view.hInstance = instance;
   view.lpszClassName = lumora::protocol::kShellViewClass;
+  RegisterClassW(&view);
+  view.lpszClassName = kWorkerClass;
+  view.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1);
   RegisterClassW(&view);
 
   WNDCLASSW tray{};
@@ -87,6 +151,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmd, int) {
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (lateMs < 0) AddView(hwnd);
   else SetTimer(hwnd, kAddViewTimer, static_cast<UINT>(lateMs), nullptr);
+  // Every top-level window hears that the taskbar is there (again).
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

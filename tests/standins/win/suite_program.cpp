@@ -3,17 +3,26 @@
 // with that program's identity and places it where the program would: the host and the clips as
 // children of the shell's desktop view when there is a shell window, top-level otherwise.
 //
-//   <name>.exe [--hidden] [--exit-delay MS] [--hold FILE]
+//   <name>.exe [--hidden] [--exit-delay MS] [--hold FILE] [--no-identity] [--window-after MS]
+//              [--no-window] [--progress] [--end-after MS [--then EXE]]
 //
 // --hidden keeps the window invisible; --exit-delay lets it live on that long after WM_QUIT;
-// --hold keeps FILE open (no sharing) until the process ends. It appends to the file named by the
-// environment variable LUMORA_SUITE_LOG (else "<own path>.log"), one line each, its file name
-// first: "<name> start <show command> <command line>" at start, "<name> quit" when WM_QUIT arrives.
+// --hold keeps FILE open (no sharing) until the process ends. The programs that carry no identity
+// (the updaters at their prompt or at work, the launcher, a widget not shown yet) are played with
+// --no-identity (a plain window), --window-after (its window comes that late), --no-window (none at
+// all, as the menu updater downloading), --progress (a progress bar in the window, as the program
+// updater installing) and --end-after (it ends by itself that long after its start), after which
+// --then starts the program EXE (beside it) as the program updater restarts what it closed. It appends
+// to the file named by the environment variable LUMORA_SUITE_LOG (else "<own path>.log"), one line
+// each, its file name first: "<name> start <show command> <command line>" at start, "<name> quit"
+// when WM_QUIT arrives, "<name> end" when it ends by itself.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
 #include "base/protocol.h"
+#include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 
 namespace {
@@ -47,6 +56,8 @@ std::wstring Option(const std::wstring& cmd, const std::wstring& name) {
 LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
+
+DWORD Number(const std::wstring& text) { return text.empty() ? 0 : static_cast<DWORD>(_wtoi(text.c_str())); }
 
 }  // namespace
 
@@ -83,6 +94,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     held = CreateFileW(hold.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   std::wstring delay = Option(cmd, L"--exit-delay");
   bool hidden = cmd.find(L"--hidden") != std::wstring::npos;
+  if (cmd.find(L"--no-identity") != std::wstring::npos) prop = nullptr;
+  const DWORD started = GetTickCount();
+  const DWORD endAfter = Number(Option(cmd, L"--end-after"));
+
+  if (cmd.find(L"--no-window") != std::wstring::npos) {
+    Sleep(endAfter);
+    Log("end");
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    return 0;
+  }
+  if (DWORD late = Number(Option(cmd, L"--window-after"))) Sleep(late);
 
   WNDCLASSW wc{};
   wc.lpfnWndProc = Proc;
@@ -92,22 +114,45 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   RegisterClassW(&wc);
   HWND parent = nullptr;
   if (underShell) {
-    if (HWND shell = FindWindowW(lumora::protocol::kShellClass, lumora::protocol::kShellTitle))
-      parent = FindWindowExW(shell, nullptr, lumora::protocol::kShellViewClass, nullptr);
+    parent = lumora::win::ReadShellDesktop().view;
   }
   DWORD style = parent ? WS_CHILD : WS_OVERLAPPEDWINDOW;
   HWND hwnd = CreateWindowExW(0, wc.lpszClassName, name.c_str(), style, 10, 10, 200, 100, parent, nullptr, instance, nullptr);
-  SetPropW(hwnd, prop, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+  if (prop) SetPropW(hwnd, prop, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+  if (cmd.find(L"--progress") != std::wstring::npos) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&icc);
+    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 10, 10, 150, 16, hwnd, nullptr, instance, nullptr);
+  }
   if (!hidden) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
 
+  // Ends by itself: a timer that checks the time since the start.
+  if (endAfter) SetTimer(hwnd, 1, 50, nullptr);
   MSG msg;
+  bool ended = false;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && endAfter && GetTickCount() - started >= endAfter) {
+      ended = true;
+      break;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  Log("quit");
+  Log(ended ? "end" : "quit");
+  std::wstring then = Option(cmd, L"--then");
+  if (ended && !then.empty()) {
+    std::wstring exe = std::wstring(self).substr(0, std::wstring(self).find_last_of(L'\\') + 1) + then;
+    std::wstring line = L"\"" + exe + L"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &pi)) {
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  }
   if (!delay.empty()) Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
-  RemovePropW(hwnd, prop);
+  if (prop) RemovePropW(hwnd, prop);
   DestroyWindow(hwnd);
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
   return 0;

@@ -21,8 +21,15 @@ TEST(MenuLayer, ShortcutFileReachesTheMovieJoinedAndEscaped) {
       {"a\rb", "a&#x0D;b"},  // a lone CR is no line break
       {"x < y & z", "x &lt; y &amp; z"},
       {"&#x41; \"q\" 'a'\t>", "&#x41; &quot;q&quot; &apos;a&apos;&#x09;&gt;"},
-      {"&#x41<b>;", "&#x41<b>;"},  // a reference passes unchanged up to its ';'
-      {"&#x", "&#x"},              // and up to the end when it has none
+      {"&#x1F600;&#xa;&#x0;", "&#x1F600;&#xa;&#x0;"},  // 1 to 6 hex digits and ';': a reference
+      // Anything else after "&#x" is text, escaped as such.
+      {"&#x41<b>;", "&amp;#x41&lt;b&gt;;"},
+      {"&#x", "&amp;#x"},
+      {"&#x;", "&amp;#x;"},
+      {"&#x1234567;", "&amp;#x1234567;"},
+      {"&#xG1;", "&amp;#xG1;"},
+      {"&#x41", "&amp;#x41"},
+      {"&#X41;", "&amp;#X41;"},
       {"&#", "&amp;#"},
       {"\x01\x1f", "&#x01;&#x1F;"},
   };
@@ -31,6 +38,15 @@ TEST(MenuLayer, ShortcutFileReachesTheMovieJoinedAndEscaped) {
   }
   EXPECT_EQ(ShortcutFileRequest(""), "");
   EXPECT_EQ(ShortcutFileRequest("\r\n\n"), "");  // only line breaks: nothing to send
+}
+
+// Markup in a shortcut's text stays text: the movie's call keeps its one argument.
+TEST(MenuLayer, MarkupAfterAnUnfinishedReferenceAddsNoArgument) {
+  const std::string request = ShortcutFileRequest("&#x</string><string>injected</string>;");
+  EXPECT_EQ(request, InvokeShortcutFile("&amp;#x&lt;/string&gt;&lt;string&gt;injected&lt;/string&gt;;"));
+  size_t strings = 0;
+  for (size_t at = request.find("<string>"); at != std::string::npos; at = request.find("<string>", at + 1)) ++strings;
+  EXPECT_EQ(strings, 1u);
 }
 
 TEST(MenuLayer, GbkShortcutFileReachesTheMovieAsTheSameCharacters) {

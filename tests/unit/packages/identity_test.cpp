@@ -22,6 +22,28 @@ TEST(Identity, EditionAndPublisherFromEditionIni) {
   EXPECT_EQ(ReadEdition(folder), std::string(1022, 'e'));
 }
 
+// The signer's name as the build packs it (GBK bytes; "软件" is C8ED BCFE, and a GBK trail byte
+// may be ']'), among other sections and keys, or in a UTF-16 file.
+TEST(Identity, PublisherWithANonAsciiName) {
+  test::TempDir dir;
+  std::string folder = dir.path() + "\\";
+  const struct {
+    const char* text;
+    const char* publisher;
+  } cases[] = {
+      {"[GLOBAL]\r\nPublisher=Lumora \xC8\xED\xBC\xFE\r\n", "Lumora 软件"},
+      {"[Other]\nPublisher=no\n[ global ]\n  publisher = \"\xC8\xED\xBC\xFE\" \nPublisher=second\n", "软件"},
+      {"[GLOBAL]\r\nPublisher=\xCA\x5D\r\n", "蔧"},  // 0x5D is ']'
+      {"[GLOBAL]\r\nEdition=x\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    dir.Write("Edition.ini", c.text);
+    EXPECT_EQ(ReadPublisher(folder), c.publisher) << c.text;
+  }
+  dir.Write("Edition.ini", std::string("\xFF\xFE[\0G\0L\0O\0B\0A\0L\0]\0\r\0\n\0P\0u\0b\0l\0i\0s\0h\0e\0r\0=\0\x6F\x8F\xF6\x4E", 46));
+  EXPECT_EQ(ReadPublisher(folder), "软件");
+}
+
 TEST(Identity, HardwareAddressAndRelease) {
   const unsigned char address[8] = {0x00, 0x1a, 0x2B, 0xc3, 0xd4, 0xE5, 0xff, 0xee};
   EXPECT_EQ(FormatHardwareAddress(address, 8), "001A2BC3D4E5");

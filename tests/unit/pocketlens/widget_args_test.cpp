@@ -4,7 +4,9 @@
 
 #include <tuple>
 
+#include "base/widget_command.h"
 #include "pocketlens/widget_args.h"
+#include "shortcut/launcher.h"
 
 namespace lumora::pocketlens {
 namespace {
@@ -27,6 +29,11 @@ TEST(WidgetCommandLine, FieldsAndQuirks) {
        "m.gif"},
       {"P.exe http://a/ 8192 1 1", true, "http://a/", 8192, 1, true, ""},
       {"P.exe http://a/ 300 200 1 \"C:\\My Masks\\m.gif\"", true, "http://a/", 300, 200, true, "C:\\My Masks\\m.gif"},
+      // A quoted address, as older launchers sent an inline page's path.
+      {"P.exe \"C:\\a b\\lumoraTemp.html\" 300 200 1", true, "C:\\a b\\lumoraTemp.html", 300, 200, true, ""},
+      {"\"C:\\a b\\P.exe\" \"x y\" 300 200 0 \"m n.gif\"", true, "x y", 300, 200, false, "m n.gif"},
+      {"P.exe \"a b 300 200 1", false},   // unclosed
+      {"P.exe \"a b\"300 200 1", false},  // no blank after the quote
       {"P.exe http://a/ 300 200 1 \"a b\" c", false},  // a quoted mask and a seventh field
       {"P.exe http://a/ 300 200 1 \"a\"b c\"", false},
       {"P.exe http://a/ 300 200 1 m.gif extra", false},  // seven fields
@@ -144,6 +151,32 @@ TEST(ChildCommandLines, FormatEscapeAndQuote) {
     back = ParseWidgetCommandLine(line);
     ASSERT_TRUE(back) << line;
     EXPECT_EQ(back->mask, read);
+  }
+}
+
+// What the launcher sends, the widget reads as one address: an inline page under a folder with a
+// blank (no short names there) and a shortcut's source with blanks.
+TEST(ChildCommandLines, LauncherAndWidgetAgree) {
+  struct Case {
+    const char* source;
+    const char* address;
+  } cases[] = {
+      {"C:\\Program Files\\Lumora\\Menu\\lumoraTemp.html", "file:///C:/Program%20Files/Lumora/Menu/lumoraTemp.html"},
+      {"C:\\100% #1\\lumoraTemp2.html", "file:///C:/100%25%20%231/lumoraTemp2.html"},
+      {"\\\\server\\share\\p.html", "file://server/share/p.html"},
+      {"http://a.com/my page.html?q=\"x\"", "http://a.com/my%20page.html?q=%22x%22"},
+      {"http://a.com/p.html?a=%20", "http://a.com/p.html?a=%20"},  // an address's own escapes stay
+      {"C:\\PROGRA~1\\L\\Menu\\LUMORA~1.HTM", "file:///C:/PROGRA~1/L/Menu/LUMORA~1.HTM"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = launcher::WidgetCommandLine("C:\\Program Files\\L\\Menu\\Pocketlens.exe", c.source, 320, 240);
+    auto cmd = ParseWidgetCommandLine(line);
+    ASSERT_TRUE(cmd) << line;
+    EXPECT_EQ(cmd->address, c.address) << line;
+    EXPECT_EQ(cmd->width, 320);
+    EXPECT_EQ(cmd->height, 240);
+    EXPECT_TRUE(cmd->framed);
+    EXPECT_EQ(cmd->mask, "");
   }
 }
 

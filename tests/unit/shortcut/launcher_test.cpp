@@ -82,8 +82,8 @@ TEST(Launcher, GbkBytesAndCommandLines) {
   EXPECT_EQ(p.widgets[1].page, gbk);
   EXPECT_EQ(WidgetCommandLine("C:\\PROGRA~1\\L\\Menu\\POCKET~1.EXE", "a.html", 120, 0),
             "C:\\PROGRA~1\\L\\Menu\\POCKET~1.EXE a.html 120 0 1");
-  EXPECT_EQ(WidgetCommandLine("C:\\a b\\Menu\\Pocketlens.exe", "\"C:\\a b\\Menu\\lumoraTemp.html\"", 1, 2),
-            "\"C:\\a b\\Menu\\Pocketlens.exe\" \"C:\\a b\\Menu\\lumoraTemp.html\" 1 2 1");
+  EXPECT_EQ(WidgetCommandLine("C:\\a b\\Menu\\Pocketlens.exe", "C:\\a b\\Menu\\lumoraTemp.html", 1, 2),
+            "\"C:\\a b\\Menu\\Pocketlens.exe\" file:///C:/a%20b/Menu/lumoraTemp.html 1 2 1");
   EXPECT_EQ(HostCommandLine("C:\\a b\\", "Duskwall.exe", "12"), "\"C:\\a b\\Duskwall.exe\" 12");
   EXPECT_EQ(PageFileName(3), "Menu\\lumoraTemp3.html");
 }

@@ -13,6 +13,7 @@ TEST(BrowserEvents, NotificationsByEventTopLevelAndOptions) {
   tessel.sinkNewWindow2 = true;
   tessel.httpDocumentsOnly = true;
   tessel.tracksInjection = true;
+  tessel.newWindowsToParent = true;
   EventOptions mainProgram;
   mainProgram.sinkWindowClosing = false;
   struct Case {
@@ -39,6 +40,8 @@ TEST(BrowserEvents, NotificationsByEventTopLevelAndOptions) {
       {kEventWindowClosing, true, "", &mainProgram, false, -1},
       {kEventNewWindow2, true, "", &pocketlens, false, -1},
       {kEventNewWindow2, true, "", &tessel, true, -1},
+      {kEventNewWindow3, true, "http://a/", &tessel, true, NotifyNewWindow},
+      {kEventNewWindow3, true, "http://a/", &pocketlens, false, -1},
       {kEventDocumentComplete, true, "HTTPS://a/", &tessel, true, NotifyDocumentComplete},
       {kEventDocumentComplete, true, "about:blank", &tessel, true, -1},
       {kEventDocumentComplete, true, "file:///C:/a.html", &tessel, true, -1},

@@ -3,6 +3,7 @@
 // under the Flash class. The host is driven by the suite's messages and its tray commands.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wtsapi32.h>
 
 #include <atomic>
 #include <thread>
@@ -87,36 +88,45 @@ class FakeWidget {
   std::thread thread_;
 };
 
-// A "WorkerW" top-level window with a shell view inside, where newer shells keep the view.
-class FakeWorkerView {
+// The host's hidden top-level window (the tray's and the menu layer's owner) of the process.
+HWND OwnerWindowOf(DWORD pid) {
+  for (HWND w = FindWindowW(L"LumoraGlowpaneOwner", nullptr); w; w = FindWindowExW(nullptr, w, L"LumoraGlowpaneOwner", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == pid) return w;
+  }
+  return nullptr;
+}
+
+bool IsTopLevel(HWND hwnd) { return GetAncestor(hwnd, GA_PARENT) == GetDesktopWindow(); }
+
+// A window over the whole screen, in front, on a thread of its own (a full-screen program).
+class FullScreenWindow {
  public:
-  FakeWorkerView() {
+  FullScreenWindow() {
     thread_ = std::thread([this] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.lpszClassName = L"WorkerW";
-      RegisterClassW(&wc);
-      wc.lpszClassName = protocol::kShellViewClass;
-      RegisterClassW(&wc);
-      HWND worker = CreateWindowExW(WS_EX_TOOLWINDOW, L"WorkerW", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024,
-                                    nullptr, nullptr, nullptr, nullptr);
+      HWND w = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"full screen", WS_POPUP | WS_VISIBLE, 0, 0,
+                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr,
+                               nullptr);
+      SetForegroundWindow(w);
       threadId_ = GetCurrentThreadId();
-      view_ = CreateWindowExW(0, protocol::kShellViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1280, 1024, worker,
-                              nullptr, nullptr, nullptr);
+      hwnd_ = w;
       MSG msg;
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-      DestroyWindow(worker);
+      DestroyWindow(w);
     });
-    WaitFor([&] { return view_ != nullptr; });
+    WaitFor([&] { return hwnd_ != nullptr; });
   }
-  ~FakeWorkerView() {
+  ~FullScreenWindow() { Close(); }
+  void Close() {
+    if (!thread_.joinable()) return;
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
     thread_.join();
   }
-  HWND view() const { return view_; }
+  HWND hwnd() const { return hwnd_; }
 
  private:
-  std::atomic<HWND> view_{nullptr};
+  std::atomic<HWND> hwnd_{nullptr};
   std::atomic<DWORD> threadId_{0};
   std::thread thread_;
 };
@@ -194,10 +204,7 @@ class DuskwallTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([] { return win::FindShellWindow() != nullptr; }));
   }
 
-  static HWND ShellView() {
-    HWND s = win::FindShellWindow();
-    return s ? FindWindowExW(s, nullptr, protocol::kShellViewClass, nullptr) : nullptr;
-  }
+  static HWND ShellView() { return win::ReadShellDesktop().view; }
 
   static std::string TrayState() {
     HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
@@ -211,6 +218,7 @@ class DuskwallTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] {
       auto topLevel = win::FindVisibleTopLevel(protocol::kPropHost);
       hostWnd = shell.running() ? win::FindHostWindow() : (topLevel.empty() ? nullptr : topLevel.front());
+      if (shell.running() && hostWnd && IsTopLevel(hostWnd)) hostWnd = nullptr;  // not attached yet
       return hostWnd != nullptr;
     }, seconds(60)));
     if (shell.running()) {
@@ -253,6 +261,12 @@ class DuskwallTest : public ::testing::Test {
     std::wstring w = W(request);
     COPYDATASTRUCT cds{197, static_cast<DWORD>(w.size() * sizeof(wchar_t)), &w[0]};
     SendMessageW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  }
+
+  // How many times the recorder in place of the program was started.
+  int Starts(const std::string& program) {
+    std::string text = Read(JoinPath(install, program + ".args"));
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
 
   RECT HostScreenRect() {
@@ -369,7 +383,7 @@ TEST_F(DuskwallTest, SecondStartReloadsAndShowsASwitchedOffPhotoDesktop) {
   DWORD code = 99;
   ASSERT_TRUE(second.Wait(seconds(30), &code));
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }));
-  EXPECT_EQ(Key("Photo"), "1");
+  EXPECT_TRUE(WaitFor([&] { return Key("Photo") == "1"; })) << Key("Photo");  // written just after it shows
   EXPECT_EQ(TrayState(), "adds=1 deletes=0");  // the second process added no icon
   auto log = FlashLog();
   auto empty = std::find(log.begin(), log.end(), "put Movie=" + JoinPath(install, "empty.swf"));
@@ -415,12 +429,91 @@ TEST_F(DuskwallTest, TrayCommandsFlipTheirKeysAndTheMovieFollowsVisibility) {
   HWND menu = nullptr;
   EXPECT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
   SaveScreenshot("duskwall-tray-menu");
-  PostMessageW(hostWnd, WM_CANCELMODE, 0, 0);
+  PostMessageW(OwnerWindowOf(host.id()), WM_CANCELMODE, 0, 0);  // the menu's owner
 
   Click(hostWnd, kCmdExit);
   DWORD code = 99;
   EXPECT_TRUE(host.Wait(seconds(30), &code));
   EXPECT_EQ(Key("Wallpaper"), "null");
+}
+
+// Nobody sees the photo desktop behind a full-screen program: the movie is told "pause" and our
+// photo player keeps its photo (its window text names it); once the program is gone, "run" and
+// the next photo. Without the shell the host is a top-level window, as Wine draws it.
+TEST_F(DuskwallTest, AFullScreenWindowInFrontPausesBothPlayersUntilItCloses) {
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  for (bool flash : {false, true}) {
+    SCOPED_TRACE(flash ? "Flash" : "photo player");
+    RegisterFlash(flash);
+    files::DeleteTree(flashLog);
+    StartHost();
+    HWND player = GetDlgItem(hostWnd, 1001);
+    ASSERT_NE(player, nullptr);
+    if (flash) ASSERT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+    else ASSERT_TRUE(WaitFor([&] { return !WindowText(player).empty(); }));
+
+    FullScreenWindow cover;
+    ASSERT_EQ(GetForegroundWindow(), cover.hwnd());
+    if (flash) {
+      EXPECT_TRUE(WaitFor([&] { return LogHas(kPause); }, seconds(30)));
+      EXPECT_FALSE(LogHas(kRun));
+    } else {
+      // Paused: the same photo for longer than two turns of the show (a photo stands 4 s).
+      std::string shown = WindowText(player);
+      auto since = steady_clock::now();
+      EXPECT_TRUE(WaitFor([&] {
+        std::string now = WindowText(player);
+        if (now != shown) {
+          shown = now;
+          since = steady_clock::now();
+        }
+        return steady_clock::now() - since > seconds(12);
+      }, seconds(90))) << "the photos kept changing";
+    }
+    const std::string before = WindowText(player);
+    cover.Close();
+    if (flash) EXPECT_TRUE(WaitFor([&] { return LogHas(kRun); }, seconds(30)));
+    else EXPECT_TRUE(WaitFor([&] { return WindowText(player) != before; }, seconds(30))) << "no next photo";
+    ExitByQuit();
+  }
+}
+
+// Flash that refuses every movie since its end of life is created and loads, and would show
+// nothing: "auto" takes our photo player for it; "flash" and "native" force their player.
+TEST_F(DuskwallTest, TheSettingAndTheFlashVersionChooseThePlayer) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  struct Case {
+    const char* player;  // null: no key
+    const char* version;
+    bool flash;
+  } cases[] = {
+      {nullptr, "32.0.0.371", false},
+      {"auto", "32.0.0.370", true},
+      {"Flash", "32.0.0.465", true},
+      {"native", "10", false},
+      {"auto", "none", true},  // the control does not say: its file version (11.2.202.235) does
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.player ? c.player : "(none)") + " " + c.version);
+    SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", W(c.version).c_str());
+    if (c.player) profile::WriteString(settings, "Glowpane", "Player", c.player);
+    files::DeleteTree(flashLog);
+    StartHost();
+    HWND player = GetDlgItem(hostWnd, 1001);
+    ASSERT_NE(player, nullptr);
+    wchar_t cls[64] = L"";
+    GetClassNameW(player, cls, 64);
+    if (c.flash) {
+      EXPECT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+    } else {
+      EXPECT_EQ(U8(cls), "LumoraPhotoPlayer");
+      EXPECT_TRUE(WaitFor([&] { return WindowText(player) == "0.jpg"; }));
+      EXPECT_FALSE(LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")));
+    }
+    ExitByQuit();
+  }
+  SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", nullptr);
 }
 
 // Also the one run of the stand-in Flash control that a screenshot can show: without the shell the
@@ -438,6 +531,58 @@ TEST_F(DuskwallTest, CrashLeftWallpaperIsKeptAndRestoredAtExit) {
   ExitByQuit();
   EXPECT_EQ(SystemWallpaper(), left);
   EXPECT_EQ(Key("Wallpaper"), "null");
+}
+
+// The shell keeps the wallpaper it shows in its own cache file and rewrites it when the template's
+// background is set: the user's picture is copied into the program folder at the first start and
+// the copy is what comes back.
+TEST_F(DuskwallTest, ACacheWallpaperIsCopiedAndRestoredFromTheCopy) {
+  const std::string cache = dir / "AppData\\Roaming\\Microsoft\\Windows\\Themes\\TranscodedWallpaper";
+  WritePicture(cache, 8, 8, kGreen, false);
+  const std::string original = Read(cache);
+  std::wstring w = W(cache);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE);
+  ASSERT_EQ(SystemWallpaper(), cache);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartHost();
+  const std::string copy = JoinPath(install, "UserWallpaper.bmp");
+  EXPECT_EQ(Key("Wallpaper"), copy);
+  EXPECT_EQ(Read(copy), original);
+  WritePicture(cache, 8, 8, kBlue, false);  // the shell caches the template's background
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), copy);
+  EXPECT_EQ(Key("Wallpaper"), "null");
+}
+
+// The mark holds any path (the settings file is UTF-16), a solid colour comes back as no
+// wallpaper, and the end of the session restores the wallpaper but keeps the mark, so the next
+// start still knows it.
+TEST_F(DuskwallTest, TheMarkSurvivesAnyPathAndTheEndOfTheSession) {
+  const std::string hangul = dir / "배경 화면\\내 사진.bmp";
+  WritePicture(hangul, 8, 8, kGreen, false);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  for (const std::string& mine : {hangul, std::string()}) {
+    SCOPED_TRACE(mine.empty() ? "solid colour" : "Hangul path");
+    std::wstring w = W(mine);
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE);
+    ASSERT_EQ(SystemWallpaper(), mine);
+    StartHost();
+    EXPECT_EQ(Read(settings).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(Key("Wallpaper", "?"), mine);
+    EXPECT_EQ(NormalisedForCompare(SystemWallpaper()), NormalisedForCompare(JoinPath(wallpaper, "background.bmp")));
+
+    SendMessageW(hostWnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendMessageW(hostWnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(SystemWallpaper(), mine);
+    EXPECT_EQ(Key("Wallpaper", "?"), mine);
+    host.Kill();  // the session ends the process
+
+    StartHost();  // the next logon
+    EXPECT_EQ(Key("Wallpaper", "?"), mine);
+    ExitByQuit();
+    EXPECT_EQ(SystemWallpaper(), mine);
+    EXPECT_EQ(Key("Wallpaper"), "null");
+  }
 }
 
 TEST_F(DuskwallTest, WithoutATemplateTheHostStaysHiddenAndItsTrayWorks) {
@@ -473,29 +618,28 @@ TEST_F(DuskwallTest, PendingUpdatesAreFinishedBeforeTheUpdatersStart) {
   EXPECT_TRUE(WaitFor([&] { return files::IsFile(JoinPath(install, "Tabulon.exe.args")); }));
 }
 
-TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithThePlaceholder) {
-  StartShell("--late 2500");
-  StartHost();
-  EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
-  EXPECT_TRUE(files::IsFile(JoinPath(install, "Menu\\Hollowframe.exe.args")));
-}
-
-// A shell that never shows its view under "Progman" does not stop the start-up: after the bounded
-// wait (30 placeholder starts, 900 ms apart) the view is found under "WorkerW".
-TEST_F(DuskwallTest, ShellViewUnderWorkerWIsFoundAfterTheBoundedWait) {
-  FakeWorkerView worker;
+// While the shell's view is missing the host waits on a timer: its frame is there (top-level), its
+// tray icon too, and a second start reloads it; the placeholder is started once. Once the view
+// appears the frame is attached to it.
+TEST_F(DuskwallTest, ShellViewAppearingLateIsWaitedForWithoutStoppingTheHost) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
   StartShell("--late 600000");
   host = Process::Start(JoinPath(install, "Duskwall.exe"));
-  ASSERT_TRUE(WaitFor([&] {
-    HWND h = FindWindowExW(worker.view(), nullptr, nullptr, nullptr);
-    return h && win::HasIdentity(h, protocol::kPropHost);
-  }, seconds(90)));
-  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30)));
-  auto starts = [&] {
-    std::string text = Read(JoinPath(install, "Menu\\Hollowframe.exe.args"));
-    return std::count(text.begin(), text.end(), '\n');
-  };
-  EXPECT_TRUE(WaitFor([&] { return starts() == 30; })) << starts();
+  ASSERT_TRUE(WaitFor([&] { return (hostWnd = win::FindHostWindow()) != nullptr; }, seconds(60)));
+  EXPECT_TRUE(IsTopLevel(hostWnd));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+  const std::string movie = "put Movie=" + JoinPath(wallpaper, "main.swf");
+  ASSERT_TRUE(WaitFor([&] { return LogCount(movie) == 1; }));
+  second = Process::Start(JoinPath(install, "Duskwall.exe"));
+  ASSERT_TRUE(second.Wait(seconds(30)));
+  EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 2; })) << "reloaded while waiting";
+  EXPECT_EQ(ShellView(), nullptr);
+
+  SendMessageW(win::FindShellWindow(), WM_APP + 1, 0, 0);  // the view appears
+  EXPECT_TRUE(WaitFor([&] { return GetAncestor(hostWnd, GA_PARENT) == ShellView(); }, seconds(10)));
+  ASSERT_TRUE(WaitFor([&] { return Starts("Menu\\Hollowframe.exe") >= 1; }));
+  EXPECT_EQ(Starts("Menu\\Hollowframe.exe"), 1) << "one placeholder for the whole wait";
 }
 
 // Without Flash the host plays the photos itself: a photo inside the window over the background,
@@ -523,13 +667,30 @@ TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
 }
 
 // The menu layer: its window exists with its class, title, place and owner, but without a
-// windowless movie (no Flash, or a control that only runs in a window of its own) it draws
-// nothing and lets every click through; the shortcut messages still switch the sets.
+// windowless movie that plays (no Flash, a control that only runs in a window of its own, or a
+// movie that will not load or play) it draws nothing and lets every click through, and the
+// control is let go and freed; the shortcut messages still switch the sets.
 TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
-  for (bool flash : {false, true}) {
-    SCOPED_TRACE(flash ? "windowed-only control" : "no Flash");
+  struct Mode {
+    const char* name;
+    bool flash;
+    const wchar_t* windowless;  // LUMORA_FLASH_WINDOWLESS
+    const wchar_t* fail;        // LUMORA_FLASH_FAIL
+    bool movieSet;              // the control held the menu movie when it went
+  };
+  const Mode modes[] = {
+      {"no-flash", false, L"0", nullptr, false},
+      {"windowed-flash", true, L"0", nullptr, false},
+      {"windowless-interface-own-window", true, L"window", nullptr, false},
+      {"movie-refused", true, nullptr, L"Movie", false},
+      {"play-refused", true, nullptr, L"Play", true},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    const bool flash = m.flash;
     RegisterFlash(flash);
-    SetEnvironmentVariableW(L"LUMORA_FLASH_WINDOWLESS", L"0");  // it refuses windowless activation
+    SetEnvironmentVariableW(L"LUMORA_FLASH_WINDOWLESS", m.windowless);
+    SetEnvironmentVariableW(L"LUMORA_FLASH_FAIL", m.fail);
     files::DeleteTree(flashLog);
     profile::WriteString(settings, "Glowpane", "ShortCut0", "1");
     profile::WriteString(settings, "Glowpane", "ShortCut1", "0");
@@ -542,7 +703,8 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
       if (layer) GetWindowThreadProcessId(layer, &pid);
       return layer && pid == host.id();
     }));
-    EXPECT_EQ(GetWindow(layer, GW_OWNER), hostWnd);
+    // Owned by the host's top-level window, which outlives the shell: not by the frame in it.
+    EXPECT_EQ(GetWindow(layer, GW_OWNER), OwnerWindowOf(host.id()));
     EXPECT_TRUE(IsWindowVisible(layer));
     RECT r{};
     GetWindowRect(layer, &r);
@@ -551,15 +713,23 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, cx);
     EXPECT_EQ(r.bottom, cy - 1);
-    const LONG_PTR ex = GetWindowLongPtrW(layer, GWL_EXSTYLE);
-    EXPECT_TRUE(ex & WS_EX_LAYERED);
-    EXPECT_TRUE(ex & WS_EX_TRANSPARENT);
+    EXPECT_TRUE(GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_LAYERED);
+    // Made harmless once the movie is given up (the window exists a moment before that).
+    EXPECT_TRUE(WaitFor([&] { return (GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0; }));
+    // Nothing of a movie that drew before it failed stays on the screen.
+    EXPECT_TRUE(WaitFor([&] { return !Near(ScreenPixel(150, 150), Rgb{40, 60, 90}); }));
     for (POINT p : {POINT{5, 5}, POINT{cx / 2, cy / 2}, POINT{cx - 5, cy - 10}}) {
       EXPECT_EQ(SendMessageW(layer, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTTRANSPARENT);
       EXPECT_NE(WindowFromPoint(p), layer) << p.x << "," << p.y;
     }
     EXPECT_EQ(FindMessageBox(host.id()).hwnd, nullptr);
-    if (flash) EXPECT_TRUE(WaitFor([&] { return LogHas("close"); }));  // the windowed control was let go
+    if (flash) {
+      EXPECT_TRUE(WaitFor([&] { return LogHas("close"); }));  // the control was let go
+      // ... and freed: nothing kept a reference to it (the photo movie's control, which holds the
+      // wallpaper's movie, lives on).
+      const std::string freed = "free" + (m.movieSet ? " " + JoinPath(install, "Menu\\main.swf") : std::string());
+      EXPECT_TRUE(WaitFor([&] { return LogHas(freed); })) << freed;
+    }
 
     PostMessageW(hostWnd, protocol::WM_SHORTCUT_STATE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return Key("ShortCut0") == "0"; }));
@@ -570,7 +740,7 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
     EXPECT_TRUE(WaitFor([&] { return Key("ShortCut1") == "0"; }));
     EXPECT_EQ(Key("ShortCut0"), "0");
     PostMessageW(hostWnd, protocol::WM_SHORTCUT_OPEN, 0, static_cast<LPARAM>(-3));
-    SaveScreenshot(flash ? "duskwall-layer-windowed-flash" : "duskwall-layer-no-flash");
+    SaveScreenshot(std::string("duskwall-layer-") + m.name);
     // A new screen size: the layer takes (0, 0) – (cx, cy − 1) of it.
     SendMessageW(layer, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
     GetWindowRect(layer, &r);
@@ -582,6 +752,7 @@ TEST_F(DuskwallTest, MenuLayerWithoutAWindowlessMovieIsHarmless) {
     ASSERT_TRUE(shell.Wait(seconds(10)));
   }
   SetEnvironmentVariableW(L"LUMORA_FLASH_WINDOWLESS", nullptr);
+  SetEnvironmentVariableW(L"LUMORA_FLASH_FAIL", nullptr);
 }
 
 // The menu layer with a windowless player, versions 10 and 8: settings before activation, the
@@ -684,6 +855,211 @@ TEST_F(DuskwallTest, MenuLayerHostsAWindowlessMovieAndTheMenuLibrary) {
     ASSERT_TRUE(shell.Wait(seconds(10)));
   }
   SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", nullptr);
+}
+
+// On the UTF-8 code page a dropped path reaches the menu library in UTF-8, also when it is longer
+// in bytes than two per character. Runs only in a process on that code page (scripts/test.sh
+// runs it under a locale without an ANSI code page, which Wine maps to UTF-8).
+TEST_F(DuskwallTest, Utf8CodePageDropsReachTheMenuLibrary) {
+  if (GetACP() != CP_UTF8) GTEST_SKIP() << "code page " << GetACP() << ", not UTF-8";
+  const std::string emberlinkLog = dir / "emberlink.log";
+  SetEnvironmentVariableW(L"LUMORA_EMBERLINK_LOG", W(emberlinkLog).c_str());
+  ASSERT_TRUE(files::CopyTree(StandinsFolder() + "Emberlink.dll", JoinPath(install, "Menu\\Emberlink.dll")));
+  RegisterFlash(true);
+  StartShell();
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return LogHas("call Play"); })) << Read(flashLog);
+  HWND lib = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (lib = FindWindowExW(HWND_MESSAGE, nullptr, L"LumoraEmberlinkStandin", nullptr)); }));
+  auto fire = [&](const std::string& command) {
+    COPYDATASTRUCT cds{1, static_cast<DWORD>(command.size()), const_cast<char*>(command.data())};
+    SendMessageW(lib, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  };
+  std::string wide = "C:\\";
+  for (int i = 0; i < 200; ++i) wide += "桌";  // 207 characters, 607 bytes in UTF-8
+  wide += ".txt";
+  fire("rect 100 100 50 50");
+  fire("drop 120 120 C:\\桌面\\a.txt");
+  fire("drop 121 121 " + wide);
+  const std::string text = [&] {
+    std::string t;
+    WaitFor([&] { return (t = Read(emberlinkLog)).find(" 121 121") != std::string::npos; });
+    return t;
+  }();
+  EXPECT_NE(text.find("DragFileInRect C:\\桌面\\a.txt 120 120\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("DragFileInRect " + wide + " 121 121\n"), std::string::npos) << text;
+  EXPECT_EQ(FindMessageBox(host.id()).hwnd, nullptr);
+}
+
+// Each layout of the shell, with the default and with each "Attach" value where it differs: the
+// frame goes where the layout and the setting say, at once (the placeholder is started at most
+// once), and the rest of the suite finds it there: a second start reloads it, a menu shortcut
+// reaches it, and the suite closer ends it and the user's wallpaper comes back.
+TEST_F(DuskwallTest, EveryShellLayoutAttachesAndTheSuiteReachesTheHost) {
+  enum Where { View, ShellBelowView, Layer, TopLevel };
+  struct Case {
+    const char* layout;
+    const char* attach;  // null: no key
+    Where where;
+  } cases[] = {
+      {"classic", nullptr, View}, {"raised", nullptr, View},        {"layered", nullptr, ShellBelowView},
+      {"layered", "view", View},  {"raised", " Layer ", Layer},     {"classic", "bottom", TopLevel},
+  };
+  RegisterFlash(true);
+  ASSERT_TRUE(files::CopyTree(ProgramsFolder() + "Shortcut.exe", JoinPath(install, "Shortcut.exe")));
+  const std::string conf = "<m id=\"-3\"/>";
+  dir.Write("Lumora 安装\\Shortcut\\12.conf", conf);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  const std::string movie = "put Movie=" + JoinPath(wallpaper, "main.swf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " Attach=" + (c.attach ? c.attach : "(none)"));
+    files::DeleteTree(flashLog);
+    files::DeleteTree(JoinPath(install, "Menu\\Hollowframe.exe.args"));
+    if (c.attach) profile::WriteString(settings, "Glowpane", "Attach", c.attach);
+    else profile::WriteString(settings, "Glowpane", "Attach", "auto");
+    StartShell(std::string("--layout ") + c.layout);
+    ASSERT_TRUE(WaitFor([] { return ShellView() != nullptr; }));
+    host = Process::Start(JoinPath(install, "Duskwall.exe"));
+    ASSERT_TRUE(WaitFor([&] { return (hostWnd = win::FindHostWindow()) != nullptr; }, seconds(60)));
+    const win::ShellDesktop desk = win::ReadShellDesktop();
+    auto placed = [&] {
+      HWND parent = GetAncestor(hostWnd, GA_PARENT);
+      switch (c.where) {
+        case View: return parent == desk.view;
+        case ShellBelowView:
+          return parent == desk.shell && (GetWindowLongPtrW(hostWnd, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+                 GetWindow(desk.view, GW_HWNDNEXT) == hostWnd;
+        case Layer: return parent == win::ReadShellDesktop().layer && parent != nullptr;
+        case TopLevel: return IsTopLevel(hostWnd);
+      }
+      return false;
+    };
+    // No long wait on any layout: placed within 3 s of the frame's first appearance.
+    EXPECT_TRUE(WaitFor(placed, seconds(3)));
+    ASSERT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(30))) << TrayState();
+    EXPECT_LE(Starts("Menu\\Hollowframe.exe"), 1);
+    // On the primary monitor, 10 from the right and 40 from the bottom, whatever the parent.
+    RECT r = HostScreenRect();
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(r.right, cx - 10);
+    EXPECT_EQ(r.bottom, cy - 40);
+    ASSERT_TRUE(WaitFor([&] { return LogHas(movie); }));
+
+    second = Process::Start(JoinPath(install, "Duskwall.exe"));
+    ASSERT_TRUE(second.Wait(seconds(30)));
+    EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 2; })) << "reloaded";
+    EXPECT_EQ(win::FindHostWindow(), hostWnd);
+
+    Process launcher = Process::Start(JoinPath(install, "Shortcut.exe"), "12");
+    ASSERT_TRUE(launcher.Wait(seconds(30)));
+    EXPECT_TRUE(WaitFor([&] { return LogHas("call CallFunction " + host::ShortcutFileRequest(conf)); }))
+        << "the menu shortcut reached the running host";
+
+    Process closer = Process::Start(ProgramsFolder() + "..\\helpers\\CloseSuite.exe");
+    DWORD code = 99;
+    ASSERT_TRUE(closer.Wait(seconds(60), &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(host.Wait(seconds(30)));
+    EXPECT_EQ(SystemWallpaper(), userWallpaper);
+    EXPECT_EQ(Key("Wallpaper"), "null");
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+  }
+}
+
+// The shell ends and starts again: the host lives on, its frame is back in the new desktop within
+// a few seconds, its tray icon on the new taskbar, the wallpaper still the template's. Restarted
+// again at once, twice, the host keeps its frame top-level and the photos keep playing.
+TEST_F(DuskwallTest, ShellRestartsAreOutlivedAndARestartingShellIsNotFought) {
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell("--layout raised");
+  StartHost();
+  const std::string background = JoinPath(wallpaper, "background.bmp");
+  auto restartShell = [&] {
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+    EXPECT_TRUE(host.running()) << "the host outlives the shell";
+    StartShell("--layout raised");
+    ASSERT_TRUE(WaitFor([] { return ShellView() != nullptr; }));
+  };
+
+  restartShell();
+  EXPECT_TRUE(WaitFor([&] {
+    hostWnd = win::FindHostWindow();
+    return hostWnd && GetAncestor(hostWnd, GA_PARENT) == ShellView();
+  }, seconds(5)));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(5))) << TrayState();
+  EXPECT_TRUE(NormalisedForCompare(SystemWallpaper()) == NormalisedForCompare(background)) << SystemWallpaper();
+  EXPECT_EQ(Key("Wallpaper"), userWallpaper) << "the mark is kept";
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hostWnd) != FALSE; }));
+
+  restartShell();
+  restartShell();
+  EXPECT_TRUE(WaitFor([&] {
+    hostWnd = win::FindHostWindow();
+    return hostWnd && IsTopLevel(hostWnd) && IsWindowVisible(hostWnd);
+  }, seconds(10)));
+  EXPECT_TRUE(WaitFor([] { return TrayState() == "adds=1 deletes=0"; }, seconds(10))) << TrayState();
+  // Still top-level a moment later (the next attempts hold it there), and playing: the player's
+  // window text is the photo it shows, and it changes.
+  HWND player = GetDlgItem(hostWnd, 1001);
+  ASSERT_NE(player, nullptr);
+  const std::string first = WindowText(player);
+  EXPECT_TRUE(WaitFor([&] { return WindowText(player) != first; }, seconds(20))) << first;
+  // In front of the shell's desktop window, in the system's order.
+  bool behind = false;
+  for (HWND w = GetWindow(hostWnd, GW_HWNDNEXT); w && !behind; w = GetWindow(w, GW_HWNDNEXT))
+    behind = w == GetAncestor(ShellView(), GA_ROOT);
+  EXPECT_TRUE(behind);
+  EXPECT_TRUE(IsTopLevel(hostWnd));
+  EXPECT_TRUE(host.running());
+  // It draws: Wine stacks the stand-in's desktop windows, made after the frame, in front of it
+  // whatever the order says, so they are hidden for the look.
+  ShowWindow(GetAncestor(ShellView(), GA_ROOT), SW_HIDE);
+  ShowWindow(win::FindShellWindow(), SW_HIDE);
+  RECT r = HostScreenRect();
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(cx, cy), kRed) || Near(ScreenPixel(cx, cy), kGreen); }));
+  SaveScreenshot("duskwall-restarting-shell-top-level");
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), userWallpaper);
+}
+
+// A display change, a burst of them as the system sends them, applies the template again once:
+// the movie is loaded again and the frame keeps its place. So does a wake-up, or an unlock.
+TEST_F(DuskwallTest, ABroadcastDisplayChangeAppliesTheTemplateAgain) {
+  RegisterFlash(true);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell();
+  StartHost();
+  const std::string movie = "put Movie=" + JoinPath(wallpaper, "main.swf");
+  ASSERT_TRUE(WaitFor([&] { return LogCount(movie) == 1; }));
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  for (int i = 0; i < 3; ++i) SendNotifyMessageW(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy));
+  EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == 2; }, seconds(10)));
+  // Later messages are new bursts, each one more load: another display change, a wake-up, an
+  // unlock (the last one comes to the registered window only).
+  HWND owner = OwnerWindowOf(host.id());
+  ASSERT_NE(owner, nullptr);
+  struct Event {
+    HWND to;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+  } events[] = {{HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy)},
+                {HWND_BROADCAST, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0},
+                {owner, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1}};
+  size_t loads = 2;
+  for (const Event& e : events) {
+    SendNotifyMessageW(e.to, e.msg, e.wParam, e.lParam);
+    ++loads;
+    EXPECT_TRUE(WaitFor([&] { return LogCount(movie) == loads; }, seconds(10))) << e.msg;
+  }
+  EXPECT_EQ(GetAncestor(hostWnd, GA_PARENT), ShellView());
+  RECT r = HostScreenRect();
+  EXPECT_EQ(r.right, cx - 10);
+  EXPECT_EQ(r.bottom, cy - 40);
+  ExitByQuit();
 }
 
 }  // namespace

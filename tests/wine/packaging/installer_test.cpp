@@ -111,6 +111,45 @@ void WriteJpeg(const std::string& path, int w, int h) {
   ASSERT_TRUE(SaveJpeg(img, path, 90));
 }
 
+void WriteBmp(const std::string& path) {
+  Image img = Image::Create(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) img.SetPixel(x, y, {40, 160, 60});
+  files::CreateFolders(ParentOf(path));
+  ASSERT_TRUE(SaveBmp(img, path));
+}
+
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+// As stored: a process keeps the value it read first, so another process's change shows only here.
+std::string SystemWallpaper() { return RegText(HKEY_CURRENT_USER, kDesktopKey, L"Wallpaper"); }
+void SetWallpaper(const std::string& path) {
+  std::wstring w = W(path);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, w.data(), SPIF_UPDATEINIFILE);
+}
+
+void SetScreensaver(const std::string& path) {
+  std::wstring w = W(path);
+  RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", REG_SZ, w.c_str(),
+                  static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+}
+
+// The desktop settings of the test prefix as they were, put back at the end of a test.
+class KeepDesktop {
+ public:
+  KeepDesktop() : wallpaper_(SystemWallpaper()), screensaver_(RegText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE")) {}
+  ~KeepDesktop() {
+    SetWallpaper(wallpaper_);
+    if (screensaver_ != kMissing) {
+      SetScreensaver(screensaver_);
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE");
+    }
+  }
+
+ private:
+  std::string wallpaper_, screensaver_;
+};
+
 HWND MainWindowOf(const Process& p) {
   for (HWND hwnd : win::FindVisibleTopLevel(protocol::kPropMain)) {
     DWORD pid = 0;
@@ -148,6 +187,19 @@ class InstallerTest : public ::testing::Test {
     DeleteFileW(W(shortcut).c_str());
   }
   std::string In(const std::string& rel) const { return JoinPath(install, rel); }
+  void Install(const std::string& args = "/S") {
+    Process installer = Process::Start(setup, args);
+    DWORD code = 99;
+    ASSERT_TRUE(installer.Wait(seconds(180), &code));
+    ASSERT_EQ(code, 0u) << args;
+  }
+  // The silent uninstall runs from a copy of itself, which removes Uninstall.exe last.
+  void Uninstall(const std::string& folder) {
+    std::string uninstaller = JoinPath(folder, "Uninstall.exe");
+    Process p = Process::Start(uninstaller, "/S");
+    ASSERT_TRUE(p.Wait(seconds(60)));
+    ASSERT_TRUE(WaitFor([&] { return !files::Exists(uninstaller); }, seconds(120)));
+  }
 
   TempDir dir;
   std::string setup, install, shortcut, log;
@@ -239,8 +291,15 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   RegCloseKey(suite);
   // The stand-in logs its start before its window carries the identity: wait for the window.
   ASSERT_TRUE(WaitFor([] {
-    return !(win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty());
+    return win::FindHostWindow() != nullptr;
   }));
+
+  // A wallpaper and a screensaver of the user's own, outside the folder, are not the uninstall's.
+  KeepDesktop keep;
+  std::string ownWallpaper = dir / "own.bmp", ownSaver = dir / "own.scr";
+  WriteBmp(ownWallpaper);
+  SetWallpaper(ownWallpaper);
+  SetScreensaver(ownSaver);
 
   // --- silent uninstall: it runs from a copy of itself, which removes Uninstall.exe last.
   Process uninstaller = Process::Start(In("Uninstall.exe"), "/S");
@@ -249,7 +308,7 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
   EXPECT_NE(Read(log).find("Duskwall.exe quit"), std::string::npos) << Read(log);
   EXPECT_TRUE(WaitFor([] {
-    return win::FindTopLevel(protocol::kPropHost).empty() && win::FindShellDescendants(protocol::kPropHost).empty();
+    return win::FindHostWindow() == nullptr;
   }));
   for (const char* f : kInstalled) EXPECT_FALSE(files::Exists(In(f))) << f;
   for (const char* f : {"Wallpaper", "Template", "Share", "Menu", "Wallpaper.ini", "Glowpane.ini"})
@@ -263,6 +322,61 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   EXPECT_EQ(RegText(HKEY_CURRENT_USER, kSuiteKey, L"screensaver"), kMissing);
   EXPECT_TRUE(files::IsFile(JoinPath(photos, "a.jpg")));
   EXPECT_TRUE(files::IsFile(JoinPath(photos, "b.jpg")));
+  EXPECT_EQ(_stricmp(SystemWallpaper().c_str(), ownWallpaper.c_str()), 0) << SystemWallpaper();
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"), ownSaver);
+}
+
+// A folder that holds something else (a drive, Documents) gets a "Lumora" subfolder; installing
+// again into the install keeps it there. An install without its mark (one of an older installer,
+// which accepted any folder) loses only what it installed: folders with common names stay.
+TEST_F(InstallerTest, AChosenFolderOfTheUsersGetsASubfolderAndKeepsItsFolders) {
+  std::string chosen = dir / "我的 文档";
+  const char* const kUsers[] = {"Share\\mine.txt", "Menu\\mine.txt", "Template\\mine.txt", "notes.txt"};
+  for (const char* f : kUsers) dir.Write(std::string("我的 文档\\") + f, "the user's");
+  Install("/S /D=" + chosen);
+  std::string sub = JoinPath(chosen, "Lumora");
+  EXPECT_FALSE(files::Exists(JoinPath(chosen, "Lumora.exe")));
+  ASSERT_TRUE(files::IsFile(JoinPath(sub, "Lumora.exe")));
+  EXPECT_EQ(_stricmp(RegText(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation").c_str(), sub.c_str()), 0);
+
+  Install("/S /D=" + sub);  // an update over the install
+  EXPECT_FALSE(files::Exists(JoinPath(sub, "Lumora")));
+  EXPECT_TRUE(files::IsFile(JoinPath(sub, "Lumora.exe")));
+
+  ASSERT_TRUE(DeleteFileW(W(JoinPath(sub, "_lumora_install.ini")).c_str()));
+  dir.Write("我的 文档\\Lumora\\Share\\mine.txt", "the user's too");
+  Uninstall(sub);
+  EXPECT_FALSE(files::Exists(JoinPath(sub, "Lumora.exe")));
+  EXPECT_FALSE(files::Exists(JoinPath(sub, "Menu\\Hollowframe.exe")));
+  EXPECT_TRUE(files::IsFile(JoinPath(sub, "Share\\mine.txt")));
+  for (const char* f : kUsers) EXPECT_EQ(Read(JoinPath(chosen, f)), "the user's") << f;
+}
+
+// With no host to restore it (ended by a crash, never started at this logon), the uninstall sets
+// back the user's wallpaper that the host saved (in a UTF-16 "Glowpane.ini" here) when the system
+// wallpaper is the template's picture in the folder, and removes the folder's screensaver.
+TEST_F(InstallerTest, UninstallSetsBackTheWallpaperAndScreensaverThatLieInTheFolder) {
+  KeepDesktop keep;
+  Install();
+  std::string mine = dir / "壁纸\\我的.bmp";
+  WriteBmp(mine);
+  WriteBmp(In("Wallpaper\\background.bmp"));
+  ASSERT_TRUE(profile::MakeUnicode(In("Glowpane.ini")));
+  ASSERT_TRUE(profile::WriteString(In("Glowpane.ini"), "Glowpane", "Wallpaper", mine));
+  SetWallpaper(In("Wallpaper\\background.bmp"));
+  ASSERT_EQ(_stricmp(SystemWallpaper().c_str(), In("Wallpaper\\background.bmp").c_str()), 0) << SystemWallpaper();
+  // The screensaver setting as the system's installation writes it: often the short form.
+  ASSERT_TRUE(files::WriteAll(In("Nightveil.scr"), "MZ"));
+  wchar_t shortForm[MAX_PATH] = {};
+  std::string saver = In("Nightveil.scr");
+  if (GetShortPathNameW(W(saver).c_str(), shortForm, MAX_PATH)) saver = U8(shortForm);
+  SetScreensaver(saver);
+
+  Uninstall(install);
+  EXPECT_FALSE(files::Exists(In("Wallpaper")));
+  EXPECT_EQ(_stricmp(SystemWallpaper().c_str(), mine.c_str()), 0) << SystemWallpaper();
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"), kMissing) << saver;
+  EXPECT_EQ(RegText(HKEY_CURRENT_USER, kDesktopKey, L"ScreenSaveActive"), "0");
 }
 
 // A suite program that does not end within the installer's wait stops the silent install with an

@@ -3,7 +3,9 @@
 // stand-in with <!--standin: ...--> directives; its log shows what crossed between the two.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <sstream>
 #include <tuple>
 
@@ -24,6 +26,27 @@ namespace {
 using std::chrono::seconds;
 
 constexpr wchar_t kFlashKey[] = L"Software\\Classes\\CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}";
+
+// The processes the widget started (still running).
+std::vector<DWORD> Children(DWORD parent) {
+  std::vector<DWORD> out;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return out;
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
+    if (e.th32ParentProcessID == parent && e.th32ProcessID != parent) out.push_back(e.th32ProcessID);
+  CloseHandle(snap);
+  return out;
+}
+
+void EndProcess(DWORD pid) {
+  HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  if (!child) return;
+  TerminateProcess(child, 0);
+  WaitForSingleObject(child, 10000);
+  CloseHandle(child);
+}
 
 class PocketlensTest : public ::testing::Test {
  protected:
@@ -113,33 +136,87 @@ TEST_F(PocketlensTest, BadCommandLinesEndWithoutAWindow) {
 }
 
 TEST_F(PocketlensTest, ScriptObjectAnswersAndOpensChildren) {
-  std::string url = Page("site\\script.html",
-                         "<html><title>S</title>"
-                         "<!--standin: external-get IM_LumoraTest-->"
-                         "<!--standin: external-get im_lumoratest-->"
-                         "<!--standin: external IM_IsLumoraBrowser-->"
-                         "<!--standin: external IM_LumoraOpen child.html 320 240 0-->"
-                         "</html>");
-  Page("site\\child.html", "<html><title>Child</title></html>");
-  widget = Process::Start(exe, url + " 300 200 1");
-  ASSERT_TRUE(WaitFor([&] { return LogHas("Invoke IM_IsLumoraBrowser"); }));
+  LUMORA_NEEDS_STANDIN();
+  // Only web pages open as new widgets: the local file is refused, the page's relative address is
+  // resolved against it.
+  ASSERT_TRUE(StandinAnswer("/site/script.html",
+                            "<html><title>S</title>"
+                            "<!--standin: external-get IM_LumoraTest-->"
+                            "<!--standin: external-get im_lumoratest-->"
+                            "<!--standin: external IM_LumoraOpen file:///C:/windows/win.ini 320 240 0-->"
+                            "<!--standin: external IM_LumoraOpen child.html 320 240 0-->"
+                            "<!--standin: external IM_IsLumoraBrowser-->"
+                            "</html>"));
+  ASSERT_TRUE(StandinAnswer("/site/child.html", "<html><title>Child</title></html>"));
+  widget = Process::Start(exe, StandinBase() + "/site/script.html 300 200 1");
+  ASSERT_TRUE(WaitFor([&] { return LogHas("Invoke IM_IsLumoraBrowser"); })) << Log();
   EXPECT_TRUE(LogHas("Invoke IM_LumoraTest -> 0x00000000 true"));  // as a property: no box
   EXPECT_TRUE(LogHas("GetIDsOfNames im_lumoratest -> 0x80020006 -1"));
   EXPECT_TRUE(LogHas("Invoke IM_IsLumoraBrowser -> 0x00000000 true"));
   // The child widget: its command line as its stand-in saw it, the address resolved.
-  ASSERT_TRUE(WaitFor([&] { return LogHas("/site/child.html 320 240 0 "); }));
+  ASSERT_TRUE(WaitFor([&] { return LogHas(StandinBase() + "/site/child.html 320 240 0 "); })) << Log();
   EXPECT_TRUE(LogHas("Pocketlens.exe") || LogHas("POCKET"));
-  // The child has its own window; end it.
-  std::string text = Log();
-  size_t at = text.find("/site/child.html 320 240 0 ");
-  size_t lineStart = text.rfind('\n', at);
-  DWORD childPid = static_cast<DWORD>(std::stoul(text.substr(lineStart == std::string::npos ? 0 : lineStart + 1)));
-  HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, childPid);
-  if (child) {
-    TerminateProcess(child, 0);
-    WaitForSingleObject(child, 10000);
-    CloseHandle(child);
-  }
+  std::vector<DWORD> children = Children(widget.id());
+  EXPECT_EQ(children.size(), 1u);
+  std::istringstream lines(Log());
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_FALSE(line.find(" load ") != std::string::npos && line.find("win.ini") != std::string::npos) << line;
+  for (DWORD pid : children) EndProcess(pid);
+}
+
+// window.external belongs to the pages the widget was opened for and the maker's: a page reached
+// from there by a link gets none.
+TEST_F(PocketlensTest, ScriptObjectOnlyForThePagesItWasOpenedFor) {
+  std::string other = Page("elsewhere\\other.html",
+                           "<html><title>O</title><!--standin: external IM_IsLumoraBrowser--></html>");
+  std::string url = Page("start.html",
+                         "<html><title>S</title><!--standin: external IM_IsLumoraBrowser-->"
+                         "<!--standin: navigate " + other + "--></html>");
+  widget = Process::Start(exe, url + " 300 200 1");
+  ASSERT_TRUE(WaitFor([&] { return LogHas("directive external IM_IsLumoraBrowser") && LogHas("GetExternal -> 0x00000001"); }))
+      << Log();
+  EXPECT_TRUE(LogHas("Invoke IM_IsLumoraBrowser -> 0x00000000 true"));  // the start page's call
+  const std::string text = Log();
+  size_t granted = 0, refused = 0;
+  for (size_t at = text.find("GetExternal -> "); at != std::string::npos; at = text.find("GetExternal -> ", at + 1))
+    ++(text.compare(at, 25, "GetExternal -> 0x00000000") == 0 ? granted : refused);
+  EXPECT_EQ(granted, 1u) << text;
+  EXPECT_EQ(refused, 1u) << text;
+}
+
+// A page calling IM_LumoraOpen in a loop starts a few widgets, not one per call; a child that
+// ends frees its place for the next.
+TEST_F(PocketlensTest, ChildrenAreCappedAtAFewAtATime) {
+  LUMORA_NEEDS_STANDIN();
+  std::string one = "<html><title>Loop</title>";
+  for (int i = 0; i < 7; ++i) one += "<!--standin: external IM_LumoraOpen http://127.0.0.1:9/first.html 200 100 0-->";
+  one += "<!--standin: external IM_IsLumoraBrowser-->";  // every call of the loop has returned
+  one += "<!--standin: navigate " + StandinBase() + "/cap/two.html--></html>";
+  std::string two = "<html><title>Again</title>";
+  for (int i = 0; i < 3; ++i) two += "<!--standin: external IM_LumoraOpen http://127.0.0.1:9/second.html 200 100 0-->";
+  two += "<!--standin: external-get IM_LumoraTest--><!--" + std::string(6000, 'x') + "--></html>";
+  ASSERT_TRUE(StandinAnswer("/cap/one.html", one));
+  ASSERT_TRUE(StandinAnswer("/cap/two.html", two, 200, 5000));  // its second piece comes 5 s late
+  widget = Process::Start(exe, StandinBase() + "/cap/one.html 300 200 1");
+  ASSERT_TRUE(WaitFor([&] { return LogHas("Invoke IM_IsLumoraBrowser"); }, seconds(30))) << Log();
+  const std::vector<DWORD> before = Children(widget.id());
+  ASSERT_EQ(before.size(), 4u);
+  EndProcess(before.front());  // while the second page is on its way
+  ASSERT_TRUE(WaitFor([&] { return LogHas("Invoke IM_LumoraTest"); }, seconds(30))) << Log();
+  const std::vector<DWORD> after = Children(widget.id());
+  EXPECT_EQ(after.size(), 4u);
+  // One new child, for the second page's first call.
+  std::vector<DWORD> added;
+  for (DWORD pid : after)
+    if (std::find(before.begin(), before.end(), pid) == before.end()) added.push_back(pid);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_TRUE(WaitFor([&] {
+    std::istringstream lines(Log());
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(std::to_string(added[0]) + " load ", 0) == 0) return line.find("/second.html 200 100 0") != std::string::npos;
+    return false;
+  })) << Log();
+  for (DWORD pid : after) EndProcess(pid);
 }
 
 TEST_F(PocketlensTest, WindowCloseIsCancelledAndEndsTheWidget) {
@@ -285,30 +362,19 @@ TEST_F(PocketlensTest, PageMessageBoxesAndTheTestCall) {
 }
 
 TEST_F(PocketlensTest, OpenFullStartsScreenSizedChildren) {
-  std::string url = Page("site\\full.html",
-                         "<html><title>F</title>"
-                         "<!--standin: external IM_LumoraOpenFull next.html 1-->"
-                         "<!--standin: external IM_LumoraOpenFull /top.html 0--></html>");
-  Page("site\\next.html", "<html><title>Next</title></html>");
-  widget = Process::Start(exe, url + " 300 200 1");
+  LUMORA_NEEDS_STANDIN();
+  ASSERT_TRUE(StandinAnswer("/site/full.html",
+                            "<html><title>F</title>"
+                            "<!--standin: external IM_LumoraOpenFull next.html 1-->"
+                            "<!--standin: external IM_LumoraOpenFull /top.html 0--></html>"));
+  ASSERT_TRUE(StandinAnswer("/site/next.html", "<html><title>Next</title></html>"));
+  widget = Process::Start(exe, StandinBase() + "/site/full.html 300 200 1");
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   const std::string framed = "/site/next.html " + std::to_string(w - 8) + " " + std::to_string(h - 28) + " 1";
   const std::string plain = " " + std::to_string(w) + " " + std::to_string(h) + " 0";
-  ASSERT_TRUE(WaitFor([&] { return LogHas(framed) && LogHas("/top.html" + plain); })) << Log();
+  ASSERT_TRUE(WaitFor([&] { return LogHas(framed) && LogHas(StandinBase() + "/top.html" + plain); })) << Log();
   // The children: each has its own widget; end them.
-  std::istringstream lines(Log());
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.find(" load ") == std::string::npos || line.find("next.html") == std::string::npos &&
-                                                         line.find("top.html") == std::string::npos)
-      continue;
-    HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(line)));
-    if (child) {
-      TerminateProcess(child, 0);
-      WaitForSingleObject(child, 10000);
-      CloseHandle(child);
-    }
-  }
+  for (DWORD pid : Children(widget.id())) EndProcess(pid);
 }
 
 void Key(WORD vk, bool up) {

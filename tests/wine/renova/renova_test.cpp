@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 #include "base/files.h"
@@ -33,9 +34,7 @@ int Count(const std::string& text, const std::string& what) {
 
 // When the process of the one window carrying the identity was created (0 when none is found).
 ULONGLONG StartTimeOf(const wchar_t* identity) {
-  std::vector<HWND> found = win::FindTopLevel(identity);
-  std::vector<HWND> under = win::FindShellDescendants(identity);
-  found.insert(found.end(), under.begin(), under.end());
+  std::vector<HWND> found = win::FindSuiteWindows(identity);
   if (found.size() != 1) return 0;
   DWORD pid = 0;
   GetWindowThreadProcessId(found.front(), &pid);
@@ -195,6 +194,9 @@ TEST_F(Renova, AFailingEntryShowsItsTextAndInstallsNothingNotEvenTheFirst) {
   std::vector<Case> cases{
       {"bad MD5", File("2.txt", "two", "00000000000000000000000000000000"), Format(texts::kUpdateMd5Failed, "2.txt")},
       {"404", {"2.txt", "2.0", folder_->Serve("gone", "", 404), 3}, Format(texts::kUpdateDownloadFailed, "2.txt")},
+      // 200,000 bytes announced in the header and the manifest, the connection broken after 50,000.
+      {"cut short", {"2.txt", "2.0", folder_->Serve("cut", std::string(200000, 'c'), 200, 0, 50000), 200000},
+       Format(texts::kUpdateDownloadFailed, "2.txt")},
       {"unsigned module", File("2.dll", "MZ not signed"), Format(texts::kUpdateVerifyFailed, "2.dll")},
   };
   if (!SignedFolder().empty()) {
@@ -243,7 +245,7 @@ TEST_F(Renova, CancelDuringTheSecondOfThreeShowsNoBoxAndInstallsNothing) {
       << "the stopped host is started again";
 }
 
-TEST_F(Renova, ACancelEndsWithinTwoSecondsWhenTheServerHasGoneSilent) {
+TEST_F(Renova, ACancelEndsWithinTwoSecondsOfThePressWhenTheServerHasGoneSilent) {
   std::string silent = "/t/updaters/silent-" + std::to_string(GetTickCount());
   StandinRequest("PUT", "/__answer?path=" + silent + "&delay_ms=60000", "late");
   Offer({File("1.txt", "one"), {"2.txt", "2.0", StandinBase() + silent, 4}});
@@ -256,12 +258,76 @@ TEST_F(Renova, ACancelEndsWithinTwoSecondsWhenTheServerHasGoneSilent) {
   Click(dlg, 1000);
   MessageBoxInfo confirm = WaitForBox(renova.id());
   ASSERT_TRUE(confirm.hwnd);
-  auto yes = steady_clock::now();
+  auto pressed = steady_clock::now();
   Click(confirm.hwnd, IDYES);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg); }));
-  EXPECT_LT(steady_clock::now() - yes, milliseconds(3500)) << "the dialog ends 2 s after Yes, with a margin";
+  auto took = duration_cast<milliseconds>(steady_clock::now() - pressed);
+  std::printf("a confirmed cancel: the dialog gone %d ms after the press of Yes\n", static_cast<int>(took.count()));
+  EXPECT_LT(took, milliseconds(2000)) << "gone within 2 s of the press, the box's and the dialog's own ends included";
   EXPECT_TRUE(renova.Wait(seconds(20)));
   EXPECT_FALSE(files::Exists(prog() + "1.txt"));
+}
+
+TEST_F(Renova, MessagesFromAnyProcessNeitherCrashItNorInstallBeforeTheWorkerHasEnded) {
+  std::string big(4096 * 100, 'x');
+  Offer({File("1.txt", "one"), {"2.bin", "2.0", folder_->Serve("2.bin", big, 200, 40), static_cast<int>(big.size())}});
+  Process renova = StartAndAnswer(IDYES);
+  HWND dlg = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    dlg = WindowOf(renova.id(), kDialogCaption);
+    return dlg && WindowText(GetDlgItem(dlg, 1003)).rfind("正在下载更新软件包[2.bin]", 0) == 0;
+  }));
+  // While the worker still downloads: "finished, all staged", a text whose pointer nobody made,
+  // and "the worker could not start".
+  PostMessageW(dlg, WM_USER + 213, 1, 0);
+  PostMessageW(dlg, WM_APP + 1, 1003, 0x10);
+  PostMessageW(dlg, WM_APP + 3, 0, 0);
+  ExpectBoxAndEnd(renova, texts::kUpdateDone, texts::kCaptionSuccess);
+  EXPECT_EQ(Read(prog() + "1.txt"), "one");
+  EXPECT_EQ(Read(prog() + "2.bin"), big) << "installed once the whole file had arrived";
+}
+
+TEST_F(Renova, AnInstallCutShortIsPutBackOnlyWhileTheSuiteIsClosed) {
+  // What an install cut short leaves: a.txt replaced with its original kept, the new manifest not
+  // yet renamed in.
+  auto cutShort = [&](const std::string& kept) {
+    files::CreateFolders(prog() + "_lumora_kept");
+    files::WriteAll(prog() + "_lumora_kept\\a.txt", kept);
+    files::WriteAll(prog() + "a.txt", "half-installed a");
+    files::WriteAll(prog() + "version.xml.new", "<files/>");
+    files::WriteAll(prog() + "_lumora_kept.log", "K a.txt\n");
+  };
+  cutShort("old a");
+  folder_->StartProgram("Lumora.exe");
+  Offer({File("a.txt", "new a")});
+  auto interrupted = Snapshot(prog());
+  Process renova = StartAndAnswer(IDNO);
+  EXPECT_TRUE(renova.Wait(seconds(30)));
+  EXPECT_EQ(Snapshot(prog()), interrupted) << "nothing is put back under the running main program";
+
+  renova = StartAndAnswer(IDYES);  // closes the suite, then puts back and installs
+  ExpectBoxAndEnd(renova, texts::kUpdateDone, texts::kCaptionSuccess);
+  EXPECT_EQ(Read(prog() + "a.txt"), "new a");
+  EXPECT_FALSE(files::Exists(prog() + "_lumora_kept"));
+  EXPECT_FALSE(files::Exists(prog() + "_lumora_kept.log"));
+  EXPECT_FALSE(files::Exists(prog() + "version.xml.new"));
+
+  // The main program it started again is ended before the next start, and so is any suite
+  // stand-in an earlier test's updater started again after that test had ended its suite.
+  EXPECT_TRUE(WaitFor([] { return StartTimeOf(protocol::kPropMain) != 0; }));
+  EXPECT_TRUE(WaitFor([] {
+    SuiteFolder::EndSuite();
+    for (const wchar_t* identity :
+         {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
+      if (!win::FindSuiteWindows(identity).empty()) return false;
+    }
+    return true;
+  }));
+  cutShort("new a, as installed");
+  renova = Process::Start(prog() + "Renova.exe");  // nothing newer: it ends by itself
+  EXPECT_TRUE(renova.Wait(seconds(30)));
+  EXPECT_EQ(Read(prog() + "a.txt"), "new a, as installed") << "with the suite closed it is put back at once";
+  EXPECT_FALSE(files::Exists(prog() + "_lumora_kept.log"));
 }
 
 TEST_F(Renova, AFileHeldOpenFailsTheMoveLeavesTheFolderAsItWasAndIsOfferedAgain) {

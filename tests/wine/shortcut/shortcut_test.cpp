@@ -146,7 +146,13 @@ TEST_F(ShortcutTest, WidgetShortcutStartsAFramedMiniBrowserPerCode) {
   if (second.size() > 1 && second[1] != "a.html") std::swap(first, second);
   ASSERT_EQ(first.size(), 5u) << lines[0];
   EXPECT_EQ(LongPath(first[0]), widget);
-  EXPECT_EQ(LongPath(first[1]), JoinPath(install, "Menu\\lumoraTemp.html"));
+  // The inline page goes as a file: address, which the widget reads as one field.
+  ASSERT_EQ(first[1].rfind("file:///", 0), 0u) << lines[0];
+  std::string page = first[1].substr(8);
+  for (size_t at; (at = page.find("%20")) != std::string::npos;) page.replace(at, 3, " ");
+  for (char& c : page)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(LongPath(page), JoinPath(install, "Menu\\lumoraTemp.html"));
   EXPECT_EQ(first[2] + " " + first[3] + " " + first[4], "120 0 1");
   ASSERT_EQ(second.size(), 5u) << lines[1];
   EXPECT_EQ(LongPath(second[0]), widget);

@@ -1,4 +1,4 @@
-#include "loading_view.h"
+#include "ui/win/loading_view.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The loading animation (control 1007): the Flash control playing "loading.swf" when the system
+// The widgets' loading animation: the Flash control playing "loading.swf" when the system
 // has one, else a small spinner of our own. The window exists either way.
 #include <windows.h>
 

@@ -1,0 +1,42 @@
+#include "duskwall/visibility.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace lumora::host {
+
+bool CoversMonitor(const Rect& window, const Rect& monitor) {
+  const long long mw = monitor.width(), mh = monitor.height();
+  if (mw <= 0 || mh <= 0) return false;
+  const long long w = std::min(window.right, monitor.right) - static_cast<long long>(std::max(window.left, monitor.left));
+  const long long h = std::min(window.bottom, monitor.bottom) - static_cast<long long>(std::max(window.top, monitor.top));
+  if (w <= 0 || h <= 0) return false;
+  return w * h * 100 >= mw * mh * kCoverPercent;
+}
+
+bool IsShellWindowClass(const std::string& className) {
+  static const char* const kShell[] = {"Progman", "WorkerW", "SHELLDLL_DefView", "Shell_TrayWnd",
+                                       "Shell_SecondaryTrayWnd", "#32769"};
+  const std::string lower = AsciiLower(className);
+  for (const char* name : kShell)
+    if (lower == AsciiLower(name)) return true;
+  return false;
+}
+
+Unseen WhyUnseen(const ScreenFacts& facts) {
+  if (facts.sessionLocked || facts.notificationState == kStateNotPresent) return Unseen::SessionLocked;
+  switch (facts.notificationState) {
+    case kStateBusy:
+    case kStateD3DFullScreen:
+    case kStatePresentation: return Unseen::FullScreenProgram;
+    default: break;
+  }
+  const ForegroundFacts& fg = facts.foreground;
+  if (fg.exists && fg.visible && !fg.minimised && !fg.cloaked && !fg.ownProcess && !IsShellWindowClass(fg.className) &&
+      CoversMonitor(fg.rect, facts.primaryMonitor))
+    return Unseen::Covered;
+  return Unseen::No;
+}
+
+}  // namespace lumora::host

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Draws the web clip widget's pictures into tessel/win/res.
+
+Called by make-artwork.sh; standard library only, byte-identical output on every run.
+  bmp153_clip_snap.bmp, bmp154_clip_normal.bmp, bmp156_clip_hover.bmp   [BITMAP 153/154/156]
+      the frame's clip button while selecting, normally, under the pointer: 17x17, 24-bit,
+      key white (every drawn pixel differs from pure white)
+  png/handle-{tl,left,bl,bottom,br,right,tr}[-hover].png                  [PNGS]
+      the overlay's eight-way handles (corners 12x12, sides 9x18 and 18x9)
+  png/clip-titlebar.png                                                   [PNGS] 147x26
+  png/clip-clip-button[-hover].png, png/clip-close-button[-hover].png     [PNGS] 22x22
+"""
+import os
+import struct
+import sys
+import zlib
+
+root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+res = os.path.join(root, "tessel", "win", "res")
+png_dir = os.path.join(res, "png")
+os.makedirs(png_dir, exist_ok=True)
+
+ACCENT = (232, 128, 40)
+ACCENT_LIGHT = (255, 170, 90)
+RED = (193, 26, 24)
+DARK = (38, 38, 38)
+GREY = (150, 150, 150)
+
+
+def write_png(name, w, h, pixel):
+    raw = bytearray()
+    for y in range(h):
+        raw.append(0)
+        for x in range(w):
+            raw += bytes(pixel(x, y))
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    with open(os.path.join(png_dir, name), "wb") as f:
+        f.write(data)
+
+
+def write_bmp(name, w, h, pixel):
+    pad = (4 - (w * 3) % 4) % 4
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        for x in range(w):
+            r, g, b = pixel(x, y)
+            data += bytes((b, g, r))
+        data += b"\0" * pad
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(os.path.join(res, name), "wb") as f:
+        f.write(header + info + data)
+
+
+# --- handles: a white knob with a dark rim; the hover twin is filled with the accent -----------
+def handle(w, h, hover):
+    fill = ACCENT_LIGHT if hover else (250, 250, 250)
+    def px(x, y):
+        rim = x == 0 or y == 0 or x == w - 1 or y == h - 1
+        corner = (x in (0, w - 1)) and (y in (0, h - 1))
+        if corner:
+            return (0, 0, 0, 0)
+        if rim:
+            return DARK + (255,)
+        inner_rim = x == 1 or y == 1 or x == w - 2 or y == h - 2
+        return (ACCENT if inner_rim else fill) + (255,)
+    return px
+
+
+for name, w, h in (("handle-tl", 12, 12), ("handle-bl", 12, 12), ("handle-br", 12, 12), ("handle-tr", 12, 12),
+                   ("handle-left", 9, 18), ("handle-right", 9, 18), ("handle-bottom", 18, 9)):
+    write_png(name + ".png", w, h, handle(w, h, False))
+    write_png(name + "-hover.png", w, h, handle(w, h, True))
+
+
+# --- the title bar: a dark band with rounded upper corners and a grip on its left -------------
+def titlebar(x, y):
+    w, h = 147, 26
+    if (x, y) in ((0, 0), (1, 0), (0, 1), (w - 1, 0), (w - 2, 0), (w - 1, 1)):
+        return (0, 0, 0, 0)
+    if x == 0 or y == 0 or x == w - 1 or y == h - 1:
+        return DARK + (255,)
+    t = y / (h - 1)
+    c = tuple(int(92 + (52 - 92) * t) for _ in range(3))
+    if 6 <= x <= 16 and y in (8, 12, 16) and x % 2 == 0:  # grip dots
+        c = (200, 200, 200)
+    if y == 1:
+        c = (120, 120, 120)
+    return c + (255,)
+
+
+write_png("clip-titlebar.png", 147, 26, titlebar)
+
+
+# --- title bar buttons: a rounded square with a check (clip) or a cross (close) ---------------
+def button(glyph, hover):
+    base = (70, 70, 70) if not hover else ((60, 120, 60) if glyph == "check" else RED)
+    def px(x, y):
+        n = 22
+        if (x in (0, n - 1)) and (y in (0, n - 1)):
+            return (0, 0, 0, 0)
+        if x in (0, n - 1) or y in (0, n - 1):
+            return DARK + (255,)
+        on = False
+        if glyph == "check":
+            on = (5 <= x <= 9 and abs((y - 11) - (x - 5)) <= 1) or (9 <= x <= 16 and abs((y - 15) + (x - 9)) <= 1)
+        else:
+            on = 6 <= x <= 15 and 6 <= y <= 15 and (abs(x - y) <= 1 or abs(x - (21 - y)) <= 1)
+        if on:
+            return ((255, 255, 255) if hover else (220, 220, 220)) + (255,)
+        return base + (255,)
+    return px
+
+
+for glyph, name in (("check", "clip-clip-button"), ("cross", "clip-close-button")):
+    write_png(name + ".png", 22, 22, button(glyph, False))
+    write_png(name + "-hover.png", 22, 22, button(glyph, True))
+
+
+# --- the frame's clip button: a crop mark (two interlocking corners) --------------------------
+def crop(colour):
+    def px(x, y):
+        a = (x in (4, 5) and 1 <= y <= 12) or (y in (11, 12) and 4 <= x <= 15)
+        b = (x in (11, 12) and 4 <= y <= 15) or (y in (4, 5) and 1 <= x <= 12)
+        return colour if a or b else (255, 255, 255)
+    return px
+
+
+write_bmp("bmp154_clip_normal.bmp", 17, 17, crop((170, 170, 170)))
+write_bmp("bmp156_clip_hover.bmp", 17, 17, crop((250, 250, 250)))
+write_bmp("bmp153_clip_snap.bmp", 17, 17, crop(ACCENT))

@@ -1,0 +1,375 @@
+// The web clip widget: one web page in a framed window on the desktop, of which the user cuts a
+// rectangle with an overlay inserted into the page; the clip is kept in a file named after the
+// address and restored at the next start. One process per clip; it ends when the user or its page
+// closes it, or on WM_QUIT.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/maker_site.h"
+#include "base/protocol.h"
+#include "base/win/processes.h"
+#include "base/win/shell_windows.h"
+#include "base/win/wstr.h"
+#include "resource.h"
+#include "tessel/clip_args.h"
+#include "tessel/clip_flow.h"
+#include "tessel/clip_geometry.h"
+#include "tessel/clip_record.h"
+#include "ui/widget_frame.h"
+#include "ui/win/button_st.h"
+#include "ui/win/dialog.h"
+#include "ui/win/label.h"
+#include "ui/win/loading_view.h"
+#include "ui/win/resources.h"
+#include "ui/win/simple_browser.h"
+#include "ui/win/widget_chrome.h"
+
+namespace lumora::win {
+namespace {
+
+using tessel::ClipRecord;
+using tessel::Rect;
+
+constexpr wchar_t kClipTooltip[] = L"剪裁窗口";
+constexpr COLORREF kClipKey = RGB(255, 255, 255);
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rc, LPARAM out) {
+  reinterpret_cast<std::vector<Rect>*>(out)->push_back({rc->left, rc->top, rc->right, rc->bottom});
+  return TRUE;
+}
+
+std::vector<Rect> Monitors() {
+  std::vector<Rect> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+class CTesselDlg : public CDialog {
+ public:
+  explicit CTesselDlg(const tessel::ClipCommand& cmd) : CDialog(IDD_TESSEL_DIALOG), m_cmd(cmd) {
+    m_clipFile = tessel::ClipFilePath(ProgramFolder(), tessel::ClipIdentifier(cmd));
+  }
+  ~CTesselDlg() override {
+    if (m_background) DeleteObject(m_background);
+  }
+  void RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result);
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnCommand(int id, int code, HWND control) override;
+  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  bool PreTranslateMessage(MSG& msg) override;
+  void OnOK() override {}  // Enter never closes
+
+ private:
+  LRESULT OnBrowserNotify(const BrowserNotification& note);
+  void Layout(int width, int height, const Rect& page, const Rect* region);
+  void ApplyClip();
+  void ToggleSnap();
+  void StartSnap();
+  void UpdateClipButton();
+  void SaveOrDelete();
+
+  tessel::ClipCommand m_cmd;
+  std::string m_clipFile;
+  HICON m_icon = nullptr;
+  HBITMAP m_background = nullptr;
+  SimpleBrowser m_browser;
+  CLoadingView m_loading;
+  CLabel m_title;
+  CButtonST m_clip, m_close;
+  ClipRecord m_record;
+  bool m_bSnapMode = false;
+  bool m_bHasClip = false;
+  bool m_bRestored = false;
+  bool m_bDocumentLoaded = false;
+  bool m_bSaved = false;
+};
+
+CTesselDlg* g_dialog = nullptr;
+
+void ScriptAction(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result) {
+  if (g_dialog) g_dialog->RunScript(id, args, result);
+}
+
+CImpIDispatch g_external(browser::TesselMethods(), ScriptAction);
+
+BOOL CTesselDlg::OnInitDialog() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  m_icon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
+  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+  SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+  // On the desktop, inside the shell's window; without a shell the window stays top-level.
+  if (HWND shell = FindShellWindow()) SetParent(m_hWnd, shell);
+  SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+
+  m_browser.options.sinkNewWindow2 = true;
+  m_browser.options.newWindowsToParent = true;
+  m_browser.options.httpDocumentsOnly = true;
+  m_browser.options.tracksInjection = true;
+  m_browser.CreateFromPlaceholder(m_hWnd, IDC_BROWSER);
+
+  std::optional<ClipRecord> saved = tessel::ReadClipFile(m_clipFile);
+  tessel::StartLayout start =
+      tessel::LayoutAtStart(saved, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), Monitors());
+  if (start.restored) {
+    m_record = *saved;
+    m_bRestored = true;
+  }
+  const ControlRect& a = start.animation;
+  m_loading.Create(m_hWnd, IDC_LOADING, RECT{a.x, a.y, a.x + a.width, a.y + a.height});
+  SetUpFrameControls(m_hWnd, m_close, m_title);
+  HWND clip = GetDlgItem(IDC_CLIP);
+  SetWindowTextW(clip, L"");
+  m_clip.Attach(clip);
+  m_clip.DrawTransparent(true);
+  m_clip.SetTooltipText(kClipTooltip);
+  UpdateClipButton();
+  ShowWindow(clip, SW_HIDE);
+
+  // The window's place is given in screen coordinates; the layout keeps its corner from here.
+  HWND parent = GetAncestor(m_hWnd, GA_PARENT);
+  POINT corner{start.window.left, start.window.top};
+  if (parent && parent != GetDesktopWindow()) ScreenToClient(parent, &corner);
+  SetWindowPos(m_hWnd, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout(start.window.Width(), start.window.Height(), start.page, start.hasRegion ? &start.region : nullptr);
+
+  if (HWND page = m_browser.GetSafeHwnd()) ShowWindow(page, SW_HIDE);
+  m_loading.LoadMovie(W(ProgramFolder() + "loading.swf"));
+  m_browser.LoadPageResource(IDR_HTML_LOADING);
+  m_browser.Navigate(m_cmd.address);
+  // Marked last, so that whoever finds the window finds it in its place.
+  SetIdentity(m_hWnd, protocol::kPropClip);
+  return TRUE;
+}
+
+// The frame for a width × height window whose corner stays, the page at its rectangle, and only
+// the region of the page (browser coordinates) showing when one is given.
+void CTesselDlg::Layout(int width, int height, const Rect& page, const Rect* region) {
+  if (m_background) DeleteObject(m_background);
+  m_background = FramedBackground(width, height);
+  PlaceFrameControls(m_hWnd, width);
+  ControlRect c = tessel::ClipButtonRect(width);
+  MoveWindow(GetDlgItem(IDC_CLIP), c.x, c.y, c.width, c.height, FALSE);
+  if (HWND browser = m_browser.GetSafeHwnd()) {
+    MoveWindow(browser, page.left, page.top, page.Width(), page.Height(), FALSE);
+    SetWindowRgn(browser, region ? CreateRectRgn(region->left, region->top, region->right, region->bottom) : nullptr,
+                 TRUE);
+  }
+  SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RoundWidgetCorners(m_hWnd, width, height, TRUE);
+  RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CTesselDlg::ApplyClip() {
+  tessel::ClipLayout l = tessel::LayoutClip(m_record);
+  if (l.scroll) m_browser.ExecScript(tessel::PageScrollScript(l.scrollLeft, l.scrollTop));
+  Layout(l.windowWidth, l.windowHeight, l.page, &l.region);
+  m_bHasClip = true;
+  m_browser.m_blockWheelOption = true;
+}
+
+void CTesselDlg::ToggleSnap() {
+  m_bSnapMode = !m_bSnapMode;
+  if (!m_bSnapMode) {
+    if (tessel::ShouldCancelSnap(m_browser.ReadyState(), m_browser.GetLocationURL(), m_browser.m_scriptInjected))
+      m_browser.ExecScript(tessel::kCancelSnapCall);
+  } else {
+    if (m_bHasClip || m_bRestored) {  // the clip is dropped: the whole page again, wheel and all
+      m_bHasClip = false;
+      m_bRestored = false;
+      const tessel::Rect page{kFrameBorder, kFrameTitleBand, kFrameBorder + tessel::kPageWidth,
+                              kFrameTitleBand + tessel::kPageHeight};
+      m_browser.m_blockWheelOption = false;
+      Layout(tessel::kFullWindowWidth, tessel::kFullWindowHeight, page, nullptr);
+    }
+    StartSnap();
+  }
+  UpdateClipButton();
+}
+
+void CTesselDlg::StartSnap() {
+  if (!tessel::ShouldStartSnap(m_browser.ReadyState(), m_browser.GetLocationURL())) return;
+  if (!m_browser.m_scriptInjected) {
+    tessel::OverlayParts overlay =
+        tessel::SplitOverlay(tessel::SubstituteOverlay(LoadHtmlResource(IDR_HTML_OVERLAY), U8(ModulePath())));
+    // Markup inserted into a page runs none of its scripts in current engines: the overlay's
+    // script runs on its own, once per document.
+    if (m_browser.InsertAtBodyEnd(overlay.markup)) m_browser.ExecScript(overlay.script);
+    m_browser.m_scriptInjected = true;
+  }
+  m_browser.ExecScript(tessel::kStartSnapCall);
+}
+
+void CTesselDlg::UpdateClipButton() {
+  m_clip.SetBitmaps(IDB_CLIP_HOVER, kClipKey, m_bSnapMode ? IDB_CLIP_SNAP : IDB_CLIP_NORMAL, kClipKey);
+}
+
+void CTesselDlg::RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result) {
+  switch (id) {
+    case 7: {  // LumoraWebWidget_ClipApply
+      tessel::ClipCall call = tessel::DecideClipApply(m_bSnapMode, args, m_record);
+      if (call.action == tessel::ClipCallAction::Ignore) return;
+      if (call.action == tessel::ClipCallAction::Apply) {
+        m_record = call.record;
+        ApplyClip();
+      }
+      m_bSnapMode = false;
+      UpdateClipButton();
+      break;
+    }
+    case 8:  // LumoraWebWidget_ClipCancel
+      if (!m_bSnapMode) return;
+      m_bSnapMode = false;
+      UpdateClipButton();
+      break;
+  }
+}
+
+LRESULT CTesselDlg::OnBrowserNotify(const BrowserNotification& note) {
+  switch (note.hdr.code) {
+    case browser::NotifyBeforeNavigate:
+      if (tessel::DecideNavigation(m_bDocumentLoaded, note.address) == tessel::LinkAction::OpenOutside) {
+        ShellOpen(note.address, SW_SHOWNORMAL);
+        return 1;
+      }
+      return 0;
+    case browser::NotifyNewWindow:
+      if (tessel::DecideNewWindow(m_bDocumentLoaded, note.address) == tessel::NewWindowAction::OpenOutside)
+        ShellOpen(note.address, SW_SHOWNORMAL);
+      return 1;  // never a window of the browser's own
+    case browser::NotifyDocumentComplete: {
+      m_bDocumentLoaded = true;
+      ShowWindow(m_browser.GetSafeHwnd(), SW_SHOW);
+      if (m_loading.GetSafeHwnd()) ShowWindow(m_loading.GetSafeHwnd(), SW_HIDE);
+      ShowWindow(GetDlgItem(IDC_CLIP), SW_SHOW);
+      if (m_bRestored) ApplyClip();
+      // Nothing of the window can be seen: the shell isn't showing its desktop yet.
+      HDC dc = GetDC(m_hWnd);
+      RECT box;
+      int kind = dc ? GetClipBox(dc, &box) : ERROR;
+      if (dc) ReleaseDC(m_hWnd, dc);
+      if (kind == NULLREGION) ShellOpen(ProgramFolder() + protocol::kPlaceholderOwnName, SW_SHOWNORMAL);
+      return 0;
+    }
+    case browser::NotifyTitleChange:
+      m_title.SetText(W(note.text));
+      SetWindowTextW(m_hWnd, W(note.text).c_str());
+      return 0;
+    case browser::NotifyWindowClosing:
+      PostMessageW(m_hWnd, WM_QUIT, 0, 0);
+      return 0;
+  }
+  return 0;
+}
+
+bool CTesselDlg::OnCommand(int id, int code, HWND control) {
+  if (id == IDC_CLIP && code == BN_CLICKED) {
+    ToggleSnap();
+    return true;
+  }
+  return CDialog::OnCommand(id, code, control);
+}
+
+// A clip on show, or restored and not dropped, is kept with the window's place on the screen;
+// otherwise the clip file goes. Once: at the window's end, or at the session's, which ends the
+// process without destroying the window.
+void CTesselDlg::SaveOrDelete() {
+  if (m_bSaved) return;
+  m_bSaved = true;
+  if (tessel::DecideClose(m_bHasClip, m_bRestored) == tessel::CloseAction::Save) {
+    RECT rc;
+    GetWindowRect(m_hWnd, &rc);
+    m_record.windowLeft = rc.left;
+    m_record.windowTop = rc.top;
+    tessel::WriteClipFile(m_clipFile, m_record);
+  } else {
+    DeleteFileW(W(m_clipFile).c_str());
+  }
+}
+
+bool CTesselDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_NOTIFY: {
+      auto* note = reinterpret_cast<BrowserNotification*>(lParam);
+      if (!note || !m_browser.GetSafeHwnd() || note->hdr.hwndFrom != m_browser.GetSafeHwnd()) return false;
+      result = OnBrowserNotify(*note);
+      return true;
+    }
+    case WM_NCHITTEST:
+      result = HTCAPTION;
+      return true;
+    case WM_ERASEBKGND: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      HDC mem = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(mem, m_background);
+      BITMAP bm{};
+      GetObject(m_background, sizeof bm, &bm);
+      BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      result = TRUE;
+      return true;
+    }
+    case WM_QUERYDRAGICON:
+      result = reinterpret_cast<LRESULT>(m_icon);
+      return true;
+    case WM_ENDSESSION:
+      if (wParam) SaveOrDelete();
+      return false;
+    case WM_DESTROY:
+      SaveOrDelete();
+      RemoveIdentity(m_hWnd, protocol::kPropClip);
+      return false;
+  }
+  return false;
+}
+
+bool CTesselDlg::PreTranslateMessage(MSG& msg) {
+  if (msg.message == WM_KEYDOWN) {
+    bool toPage = m_browser.GetSafeHwnd() && IsChild(m_browser.GetSafeHwnd(), msg.hwnd);
+    bool editable = toPage && msg.wParam == VK_RETURN && m_browser.FocusIsEditable();
+    switch (browser::WidgetDialogKey(msg.message, msg.wParam, editable)) {
+      case browser::WidgetKey::Close:
+        OnCancel();
+        return true;
+      case browser::WidgetKey::Swallow:
+        return true;
+      case browser::WidgetKey::ToPage:
+        if (!m_browser.PreTranslateMessage(msg)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+        return true;
+      case browser::WidgetKey::Dialog:
+        break;
+    }
+  }
+  return m_browser.PreTranslateMessage(msg);
+}
+
+}  // namespace
+}  // namespace lumora::win
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  using namespace lumora;
+  auto cmd = tessel::ParseClipCommandLine(U8(GetCommandLineW()));
+  if (!cmd) return 0;
+  win::EnsureBrowserEmulation();
+  if (FAILED(OleInitialize(nullptr))) return 0;
+  win::CCustomOccManager manager;
+  manager.external = &win::g_external;
+  manager.messageCaption = W(kMakerHomePage);
+  win::SetOccManager(manager);
+  {
+    win::CTesselDlg dlg(*cmd);
+    win::g_dialog = &dlg;
+    dlg.DoModal();
+    win::g_dialog = nullptr;
+  }
+  OleUninitialize();
+  return 0;
+}
