@@ -42,7 +42,7 @@ bool SuiteIsOpen() {
   }
   for (const wchar_t* identity :
        {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
-    if (!win::FindSuiteWindows(identity).empty()) return true;  // under the shell, a WorkerW or top-level
+    if (!win::FindSuiteWindows(identity).empty()) return true;
   }
   return false;
 }

@@ -371,7 +371,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win::CCustomOccManager manager;
   manager.external = &win::g_external;
   manager.messageCaption = W(kMakerHomePage);
-  manager.scriptSites = {cmd->address};  // the overlay reports from the page being clipped
+  // The clipped page is the user's own choice and our selection script runs inside it: its site
+  // keeps window.external (pages reached from it by a link open outside anyway).
+  manager.scriptSites = {cmd->address};
   win::SetOccManager(manager);
   {
     win::CTesselDlg dlg(*cmd);

@@ -100,7 +100,7 @@ class TesselTest : public ::testing::Test {
   std::string ClipFile(const std::string& address, const std::string& suffix = "") const {
     return tessel::ClipFilePath(menu + "\\", tessel::ClipIdentifier({address, suffix}));
   }
-  // The clip window, found as every program of the suite finds it.
+  // The clip window, found as the suite finds it: in the shell's desktop, else top-level.
   HWND ClipWindow() const {
     std::vector<HWND> found = win::FindSuiteWindows(protocol::kPropClip);
     return found.empty() ? nullptr : found.front();
