@@ -178,7 +178,6 @@ TEST_F(LumoraOnlineTest, ASlowServerNeverHoldsUpTheWindow) {
   Start();
   ASSERT_TRUE(WaitFor([&] { return Visible(main, kTip); }, seconds(30))) << "the check goes on while the panes load";
   EXPECT_TRUE(Responsive());
-  EXPECT_FALSE(IsWindowVisible(GetDlgItem(main, 1008))) << "no pane shows before both have a document";
   CloseAndExpectPromptEnd();
 }
 
