@@ -55,6 +55,13 @@ std::vector<TemplateInfo> ScanTemplates(const std::string& folder) {
   return out;
 }
 
+bool TemplateListed(const std::string& folder, int32_t id) {
+  for (const TemplateInfo& t : ScanTemplates(folder)) {
+    if (t.id == id) return true;
+  }
+  return false;
+}
+
 void RemoveSupersededDuplicates(std::vector<TemplateInfo>& templates) {
   size_t pos = 0;
   while (pos < templates.size()) {

@@ -37,6 +37,9 @@ std::vector<std::string> SplitCategories(const std::string& value);
 // the platform's listing order); template folders are searched further too. Links to folders
 // (symbolic links, junctions) are not followed.
 std::vector<TemplateInfo> ScanTemplates(const std::string& folder);
+// True when a scan of folder finds a template with this ID: what a package install asks before it
+// commits, so that a package without its template never counts as installed.
+bool TemplateListed(const std::string& folder, int32_t id);
 // Drops every record for which another folder has the same ID and an equal or higher version:
 // the highest version survives, and of equal ones the last found.
 void RemoveSupersededDuplicates(std::vector<TemplateInfo>& templates);

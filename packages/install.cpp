@@ -22,6 +22,9 @@ class Journal {
       : program_(programFolder),
         kept_(JoinPath(programFolder, kInstallKeptFolder)),
         file_(JoinPath(programFolder, kInstallJournal)) {}
+  // A journal over another live folder, its kept files and its lines kept elsewhere.
+  Journal(const std::string& liveFolder, const std::string& keptFolder, const std::string& journalFile)
+      : program_(liveFolder), kept_(keptFolder), file_(journalFile) {}
 
   const std::string& file() const { return file_; }
   const std::string& keptFolder() const { return kept_; }
@@ -222,6 +225,72 @@ bool CanCreateFileIn(const std::string& folder) {
   bool ok = fputc('x', f) != EOF;
   ok = fclose(f) == 0 && ok;
   return files::DeleteTree(probe) && ok;
+}
+
+// A tree install has no manifest to rename: its commit point is a last journal line, "C".
+namespace {
+
+constexpr char kCommitStep = 'C';
+
+bool JournalCommitted(const std::string& journalFile) {
+  std::string text;
+  files::ReadAll(journalFile, text);
+  return text.find(std::string(1, kCommitStep) + " ") == 0 ||
+         text.find(std::string("\n") + kCommitStep + " ") != std::string::npos;
+}
+
+// Every folder and file below folder, relative to root, a folder before what it holds.
+void Walk(const std::string& root, const std::string& rel, std::vector<std::string>& folders,
+          std::vector<std::string>& fileList) {
+  for (const files::Entry& e : files::List(rel.empty() ? root : JoinPath(root, rel))) {
+    std::string child = rel.empty() ? e.name : JoinPath(rel, e.name);
+    if (e.isLink) continue;  // never made by an unpack; never followed
+    if (e.isFolder) {
+      folders.push_back(child);
+      Walk(root, child, folders, fileList);
+    } else {
+      fileList.push_back(child);
+    }
+  }
+}
+
+}  // namespace
+
+bool InstallStagedTree(const std::string& stagingFolder, const std::string& liveFolder, const std::string& keptFolder,
+                       const std::string& journalFile, const std::function<bool()>& check) {
+  if (!RecoverInterruptedTreeInstall(liveFolder, keptFolder, journalFile)) return false;
+  if (!files::CreateFolders(liveFolder)) return false;
+  std::vector<std::string> folders, fileList;
+  Walk(stagingFolder, std::string(), folders, fileList);
+  Journal journal(liveFolder, keptFolder, journalFile);
+  bool ok = true;
+  for (size_t i = 0; ok && i < folders.size(); ++i) {
+    // A line break in a name would forge a journal line.
+    if (folders[i].find_first_of("\r\n") != std::string::npos) ok = false;
+    if (!ok || files::IsFolder(journal.Live(folders[i]))) continue;
+    ok = MakeParents(journal, JoinPath(folders[i], "x"));  // the folder itself and what leads to it
+  }
+  for (size_t i = 0; ok && i < fileList.size(); ++i) {
+    ok = SwapIn(journal, JoinPath(stagingFolder, fileList[i]), fileList[i]);
+  }
+  if (ok && check) ok = check();
+  if (ok) ok = journal.Note(kCommitStep, "commit");  // the commit point
+  if (!ok) {
+    journal.Undo();
+    journal.Clear();
+    return false;
+  }
+  journal.Clear();
+  return true;
+}
+
+bool RecoverInterruptedTreeInstall(const std::string& liveFolder, const std::string& keptFolder,
+                                   const std::string& journalFile) {
+  Journal journal(liveFolder, keptFolder, journalFile);
+  if (files::Exists(journalFile) && !JournalCommitted(journalFile) && !journal.Undo()) {
+    return false;  // keep the journal and the kept files for the next try
+  }
+  return journal.Clear();
 }
 
 }  // namespace lumora

@@ -7,6 +7,7 @@
 // point. Any failure before it puts back exactly what was there and removes what was added; a run
 // that finds an install cut short (the journal present, the new manifest not yet renamed in) does
 // the same before anything else.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,5 +64,17 @@ bool RecoverInterruptedInstall(const std::string& programFolder, const std::stri
 std::vector<std::string> FoldersWrittenInto(const std::string& programFolder, const ManifestMap& updates);
 // True when a new file can be created (and removed again) in folder.
 bool CanCreateFileIn(const std::string& folder);
+
+// The same all-or-nothing move for a whole tree: every folder and file under stagingFolder goes
+// into liveFolder (files there are replaced, other files stay), each step journalled in
+// journalFile and each replaced file kept in keptFolder (both outside liveFolder, on its volume).
+// check runs once everything is in place and before the commit; false from it, or any failed
+// step, puts back exactly what was there. An install cut short is recovered first.
+bool InstallStagedTree(const std::string& stagingFolder, const std::string& liveFolder, const std::string& keptFolder,
+                       const std::string& journalFile, const std::function<bool()>& check = nullptr);
+// Undoes a tree install cut short before its commit, or clears the kept copies of one cut short
+// after it. True when nothing is left over afterwards.
+bool RecoverInterruptedTreeInstall(const std::string& liveFolder, const std::string& keptFolder,
+                                   const std::string& journalFile);
 
 }  // namespace lumora

@@ -3,8 +3,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <climits>
 
+#include "base/ansi.h"
 #include "packages/byte_size.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -36,6 +36,20 @@ std::vector<TemplateOffer> ParseVersionList(const std::string& xml) {
   }
   std::stable_sort(offers.begin(), offers.end(), [](const TemplateOffer& a, const TemplateOffer& b) { return a.id > b.id; });
   return offers;
+}
+
+std::string DecodeVersionList(const std::string& bytes) {
+  std::string text = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
+  if (text.compare(0, 5, "<?xml") != 0) return text;
+  std::string declaration = AsciiLower(text.substr(0, text.find("?>")));
+  size_t at = declaration.find("encoding");
+  if (at == std::string::npos) return text;
+  size_t quote = declaration.find_first_of("\"'", at);
+  if (quote == std::string::npos) return text;
+  size_t end = declaration.find(declaration[quote], quote + 1);
+  std::string encoding = Trim(declaration.substr(quote + 1, end == std::string::npos ? std::string::npos : end - quote - 1));
+  if (encoding == "gbk" || encoding == "gb2312" || encoding == "gb18030") return FromGbk(text);
+  return text;
 }
 
 void AppendNewTemplates(const std::vector<TemplateOffer>& offers, const std::vector<InstalledTemplate>& installed,
@@ -97,11 +111,12 @@ uint32_t TotalAnnouncedBytes(const std::vector<TemplateOffer>& list) {
   return total;
 }
 
-// value × 100 / whole, truncated, kept inside int (the bars' range is int).
+// value × 100 / whole, truncated and held within the bars' range 0 to 100: a package larger than
+// announced, or a server that sends more than the length it gave, would otherwise run past the end.
 static int Percent(long double value, long double whole) {
   long double p = value * 100.0L / whole;
-  if (p >= static_cast<long double>(INT_MAX)) return INT_MAX;
-  if (p <= static_cast<long double>(INT_MIN)) return INT_MIN;
+  if (p >= 100.0L) return 100;
+  if (p <= 0.0L) return 0;
   return static_cast<int>(p);
 }
 

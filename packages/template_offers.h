@@ -28,6 +28,11 @@ struct InstalledTemplate {
 // first. A text that is not XML gives no offers.
 std::vector<TemplateOffer> ParseVersionList(const std::string& xml);
 
+// The version list's bytes as UTF-8 text, decoded as their XML declaration says: GBK for "gbk",
+// "gb2312" or "gb18030" (any letter case), UTF-8 otherwise and when it says nothing; a UTF-8
+// byte-order mark is dropped.
+std::string DecodeVersionList(const std::string& bytes);
+
 // Walks the offers and the installed list (both highest id first) and appends to newList every
 // offer that is not installed or is newer than the installed one. newList is never cleared.
 void AppendNewTemplates(const std::vector<TemplateOffer>& offers, const std::vector<InstalledTemplate>& installed,
@@ -47,8 +52,8 @@ std::vector<TemplateOffer> SelectChosenTemplates(const std::vector<TemplateOffer
 // Sum of the announced sizes as the dialog counts them (32-bit unsigned).
 uint32_t TotalAnnouncedBytes(const std::vector<TemplateOffer>& list);
 
-// Progress bars of a download dialog, both 0 to 100 (a package larger than announced may push the
-// overall bar past 100).
+// Progress bars of a download dialog, both held within 0 to 100 (a package larger than announced
+// stops the overall bar at 100).
 struct ProgressBars {
   int fileBar = 0;
   // Unset while the total of the current download is unknown: the overall bar keeps its position.

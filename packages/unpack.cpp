@@ -21,8 +21,4 @@ bool UnpackSingleFile(const std::string& package, const std::string& targetFile,
   return archive.Extract(0, targetFile, written);
 }
 
-bool InstallTemplatePackage(const std::string& package, const std::string& templateFolder) {
-  return UnpackIntoFolder(package, templateFolder);
-}
-
 }  // namespace lumora

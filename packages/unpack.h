@@ -1,6 +1,6 @@
 #pragma once
-// Unpacking downloaded packages: template packages into the template folder, update packages
-// into the staging folder.
+// Unpacking downloaded packages into a folder (template packages go through
+// packages/template_install.h, which unpacks into a staging folder first).
 #include <string>
 #include <vector>
 
@@ -15,7 +15,5 @@ bool UnpackIntoFolder(const std::string& package, const std::string& folder,
 // than one entry fails; an empty package succeeds without writing anything.
 bool UnpackSingleFile(const std::string& package, const std::string& targetFile,
                       std::vector<std::string>* written = nullptr);
-// A downloaded template package into the template folder (no trailing separator).
-bool InstallTemplatePackage(const std::string& package, const std::string& templateFolder);
 
 }  // namespace lumora

@@ -24,6 +24,10 @@ inline constexpr char kTemplateInstalled[] = "安装模板[%s]成功";
 inline constexpr char kTemplateInstallFailed[] = "安装模板[%s]发生错误";
 inline constexpr char kTemplateSummary[] = "本次更新过程中,有%d个模板更新失败,可以在下次运行软件时尝试更新。";
 inline constexpr char kTemplateChooseValid[] = "请选择正确的模板";
+// Boxes of the version check.
+inline constexpr char kXmlHttpCreateError[] = "CreateInstance XMLHTTP Error";
+inline constexpr char kXmlHttpOpenError[] = "XMLHTTP open Error";
+inline constexpr char kXmlHttpStatusError[] = "pHttp->status error";
 inline constexpr char kTemplateTip[] = "小贴士！%d个新模板可下载，点击　　　　　　　自动下载";
 
 // Program updater.

@@ -27,6 +27,7 @@
 #   157 bmp157_minimise_hover.bmp      [BITMAP]  minimise glyph (3), 11x11, hover,  key black
 #   160 bin160_background.jpg          [BIN]     main window background, 1000x600 JPEG
 #   161 bin161_splash.jpg              [BIN]     start-up splash, 445x322 JPEG
+#   171 gif171_loading.gif             [GIF]     template chooser's loading animation, 47x45
 #
 #   hollowframe/win/res
 #   128 ico128_hollowframe.ico         [ICON]    program icon, the suite's icon design
@@ -433,6 +434,25 @@ im -size 155x112 gradient:'#1B3A58'-'#060D18' \
 # The background is written last, as JPEG with full colour resolution so that the thin lines and
 # small texts stay sharp.
 im "$bg" -alpha off -strip -quality 94 -sampling-factor 1x1 -interlace none "$lres/bin160_background.jpg"
+
+# 171 gif171_loading.gif [GIF]: the template chooser's loading animation, 47x45, eight frames of a
+# ring of dots whose bright dot walks round, on white (the loading page's background).
+frames=()
+for f in 0 1 2 3 4 5 6 7; do
+  args=()
+  for d in 0 1 2 3 4 5 6 7; do
+    a=$(python3 -c "import math; print(math.radians($d*45))")
+    x=$(python3 -c "import math; print(round(23.5+15*math.sin($a),1))")
+    y=$(python3 -c "import math; print(round(22.5-15*math.cos($a),1))")
+    age=$(( (f - d + 8) % 8 ))
+    shade=$(( 90 + age * 20 ))
+    [ $age -eq 0 ] && col='#F08A10' || col="rgb($shade,$((shade+20)),$((shade+40)))"
+    args+=(-fill "$col" -draw "circle $x,$y $(python3 -c "print(round($x+3.5-$age*0.25,1))"),$y")
+  done
+  im -size 47x45 xc:white "${args[@]}" "$tmp/load$f.png"
+  frames+=("$tmp/load$f.png")
+done
+im -delay 10 -loop 0 "${frames[@]}" -layers Optimize "$lres/gif171_loading.gif"
 
 # The widgets' frame bitmaps and their loading movie.
 python3 "$here/scripts/make-widget-art.py" "$out"

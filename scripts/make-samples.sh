@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Lays sample templates, shared files and a photo folder into an install folder, so that a fresh
-# run has something to show: scripts/make-samples.sh INSTALL_FOLDER
+# run has something to show: scripts/make-samples.sh INSTALL_FOLDER [PACKAGE_FOLDER]
+# With PACKAGE_FOLDER it also writes two templates that are not installed as the server's
+# packages: PACKAGE_FOLDER/106.zip and 107.zip (a folder entry before the files, as packages are).
 set -euo pipefail
-install=${1:?usage: make-samples.sh INSTALL_FOLDER}
+install=${1:?usage: make-samples.sh INSTALL_FOLDER [PACKAGE_FOLDER]}
+packages=${2:-}
 convert=/usr/bin/convert
 font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 photos="$install/../photos"
@@ -32,6 +35,32 @@ for t in "${templates[@]}"; do
       "$name" "$w" "$name" > "$dir/$w.htm"
   done
 done
+# Offered by the server, not installed: made like the installed ones, then packed.
+if [ -n "$packages" ]; then
+  mkdir -p "$packages"
+  packages=$(realpath "$packages")
+  work=$(mktemp -d)
+  for t in "106|snow|冬日雪景|自然|#e3f2fd|#546e7a" "107|sunset|落日余晖|自然,海洋|#ffcc80|#bf360c"; do
+    IFS='|' read -r id folder name cats c1 c2 <<<"$t"
+    dir="$work/$id"
+    mkdir -p "$dir"
+    printf '[Template]\r\nID=%s\r\nVersion=1\r\nName=%s\r\nPreview=preview.jpg\r\nHTML1=1024.htm\r\nHTML2=1280.htm\r\nCategory=%s\r\n' \
+      "$id" "$name" "$cats" | iconv -f UTF-8 -t GBK > "$dir/template.info"
+    $convert -size 190x140 "gradient:$c1-$c2" \
+      -fill 'rgba(255,255,255,0.85)' -draw 'roundrectangle 20,30 170,110 10,10' \
+      -fill "$c2" -font "$font" -pointsize 22 -gravity center -annotate +0+0 "$name" \
+      -quality 90 "$dir/preview.jpg"
+    for w in 1024 1280; do
+      $convert -size ${w}x$((w * 3 / 4)) plasma:fractal -quality 85 "$dir/bg_$w.jpg"
+      printf '<html><head><meta charset="utf-8"><title>%s</title></head><body style="margin:0;background:url(bg_%s.jpg)"><h1>%s</h1></body></html>\r\n' \
+        "$name" "$w" "$name" > "$dir/$w.htm"
+    done
+    rm -f "$packages/$id.zip"
+    (cd "$work" && zip -q -r "$packages/$id.zip" "$id")
+  done
+  rm -rf "$work"
+fi
+
 # The placement of the photo window (the generation copies the shared files over the template, so
 # the shared placement files are the ones the desktop host reads): 480 × 360 pixels, 40 from the
 # right edge and 80 from the bottom.

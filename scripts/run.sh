@@ -16,6 +16,13 @@
 #                            shell, as a top-level window on the same generated folder, and the
 #                            composed wallpaper is seen around its photo window: desktop-1.png and,
 #                            with the next photo, desktop-2.png.
+#   scripts/run.sh online    the main program's server features against the stand-in server and the
+#                            stand-in browser control: the server offers two sample templates made
+#                            by scripts/make-samples.sh; the tip shows, "下载模板" is pressed, the
+#                            chooser loads (its page takes 3 s), its page picks both templates,
+#                            and the download dialog fetches them slowly enough to be seen; then
+#                            the list holds them. Screenshots: online-tip.png, online-chooser.png,
+#                            online-download.png, online-done.png in build/screenshots.
 # LUMORA_RUN_NO_BUILD=1 skips the setup and the build (what is built already is run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -99,6 +106,62 @@ if [ "$mode" = desktop ]; then
   [ "$private" = 1 ] && wine_stop
   [ "$ok" = 1 ]
   exit $?
+fi
+if [ "$mode" = online ]; then
+  shots="$root/build/screenshots"
+  standins="$root/build/win64/standins"
+  cmake --preset native >/dev/null
+  cmake --build build/native --target standin_server >/dev/null
+  pk="$root/build/run/packages"
+  rm -rf "$pk"
+  scripts/make-samples.sh "$install" "$pk"
+  rm -f "$root/build/run/server.port"
+  build/native/tests/standins/server/standin_server --port-file "$root/build/run/server.port" >/dev/null 2>&1 &
+  server=$!
+  for _ in $(seq 1 100); do [ -s "$root/build/run/server.port" ] && break; sleep 0.1; done
+  base="http://127.0.0.1:$(cat "$root/build/run/server.port")"
+  put() {
+    curl -s -X PUT -H 'Expect:' -H 'Content-Type: application/octet-stream' "$base/__answer?path=$1&$2" \
+      --data-binary "$3" >/dev/null
+  }
+  printf '[GLOBAL]\r\nEdition=run\r\nPublisher=\r\nServer=%s\r\n' "$base" > "$install/Edition.ini"
+  put /v2/ad.php type=text/html '<html><title>广告位</title></html>'
+  offers=""
+  for t in "106|冬日雪景" "107|落日余晖"; do
+    IFS='|' read -r id name <<<"$t"
+    size=$(stat -c %s "$pk/$id.zip")
+    put "/pk/$id.zip" "type=application/zip&chunk_delay_ms=40" "@$pk/$id.zip"
+    offers+="<template><id>$id</id><version>1</version><name>$name</name><url>$base/pk/$id.zip</url><size>$size</size></template>"
+  done
+  put /v2/version.php type=text/xml "<templates>$offers</templates>"
+  put /v2/template.php "type=text/html&delay_ms=3000" '<html><title>模板</title><!--standin: external IM_LumoraUpdate 106,107--></html>'
+  # The stand-in browser control in place of Wine's, which renders nothing.
+  clsid='HKLM\Software\Classes\CLSID\{8856F961-340A-11D0-A96B-00C04FD705A2}\InprocServer32'
+  previous=$(wine_exec reg query "$clsid" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p' | head -1)
+  wine_exec reg add "$clsid" /ve /d "$(wine_path "$standins/WebBrowserStandin.dll")" /f >/dev/null 2>&1
+  wine_exec reg add "$clsid" /v ThreadingModel /d Apartment /f >/dev/null 2>&1
+  has_window() { xwininfo -root -tree 2>/dev/null | grep -q "$1"; }
+  wait_window() { for _ in $(seq 1 300); do has_window "$1" && return 0; sleep 0.1; done; return 1; }
+  wine_exec "$install/Lumora.exe" &
+  result="$root/build/run/online.txt"
+  wine_exec "$standins/press_set_desktop.exe" download "$(wine_path "$result")" || true
+  cat "$result" 2>/dev/null || true
+  /usr/bin/import -window root "$shots/online-tip.png"
+  wait_window '请选择模板' && /usr/bin/import -window root "$shots/online-chooser.png"
+  if wait_window '正在更新模板'; then
+    sleep 2  # a few pieces of the slow package have arrived
+    /usr/bin/import -window root "$shots/online-download.png"
+    for _ in $(seq 1 600); do has_window '正在更新模板' || break; sleep 0.1; done
+  fi
+  sleep 1
+  /usr/bin/import -window root "$shots/online-done.png"
+  echo "screenshots: $shots/online-tip.png online-chooser.png online-download.png online-done.png"
+  wine_exec "$standins/press_set_desktop.exe" finish || true
+  if [ -n "$previous" ]; then wine_exec reg add "$clsid" /ve /d "$previous" /f >/dev/null 2>&1 || true; fi
+  curl -s -X POST "$base/__quit" >/dev/null || true
+  wait "$server" 2>/dev/null || true
+  [ "$private" = 1 ] && wine_stop
+  exit 0
 fi
 main="$install/Lumora.exe"
 [ -f "$main" ] || main="$install/Menu/Hollowframe.exe"

@@ -102,6 +102,12 @@ const std::vector<ScriptMethod>& PocketlensMethods() {
   return table;
 }
 
+const std::vector<ScriptMethod>& LumoraMethods() {
+  static const std::vector<ScriptMethod> table = {
+      {"IM_IsLumoraBrowser", 1}, {"IM_LumoraClose", 2}, {"IM_LumoraTest", 3}, {"IM_LumoraUpdate", 4}};
+  return table;
+}
+
 const std::vector<ScriptMethod>& TesselMethods() {
   static const std::vector<ScriptMethod> table = {
       {"LumoraWebWidget", 6}, {"LumoraWebWidget_ClipApply", 7}, {"LumoraWebWidget_ClipCancel", 8}};

@@ -87,6 +87,9 @@ std::vector<int> ScriptIdsOfNames(const std::vector<ScriptMethod>& table, const 
 
 const std::vector<ScriptMethod>& PocketlensMethods();
 const std::vector<ScriptMethod>& TesselMethods();
+// The main program's: "IM_IsLumoraBrowser" 1, "IM_LumoraClose" 2, "IM_LumoraTest" 3,
+// "IM_LumoraUpdate" 4.
+const std::vector<ScriptMethod>& LumoraMethods();
 
 // One script argument, converted to text and to a 32-bit number where it converts.
 struct ScriptArg {

@@ -5,8 +5,13 @@
 #include "base/protocol.h"
 #include "base/win/handles.h"
 #include "base/win/shell_windows.h"
+#include "base/win/wstr.h"
 #include "main_dlg.h"
+#include "packages/identity.h"
 #include "splash_dlg.h"
+#include "template_update_dlg.h"
+#include "ui/browser_policy.h"
+#include "ui/win/browser_host.h"
 
 namespace {
 
@@ -20,6 +25,16 @@ void ActivateFirstInstance() {
   SetForegroundWindow(GetLastActivePopup(main));
 }
 
+lumora::win::CMainDlg* g_main = nullptr;
+
+void ScriptAction(int id, const std::vector<lumora::browser::ScriptArg>& args, VARIANT* result) {
+  if (!g_main) return;
+  const std::string* text = !args.empty() && args[0].text ? &*args[0].text : nullptr;
+  g_main->OnScriptCall(id, text, result);
+}
+
+lumora::win::CImpIDispatch g_external(lumora::browser::LumoraMethods(), ScriptAction);
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -32,6 +47,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
+  // The browser core: pages' boxes are error boxes captioned "lumora Update" with OK only.
+  lumora::win::EnsureBrowserEmulation();
+  OleInitialize(nullptr);
+  lumora::win::CCustomOccManager manager;
+  manager.external = &g_external;
+  manager.messageCaption = L"lumora Update";
+  manager.messageIcon = MB_ICONERROR;
+  manager.quietScriptErrors = false;
+  // The panes and the chooser show the configured server's pages: they get window.external.
+  manager.scriptSites = {lumora::ReadServerBase(lumora::win::ProgramFolder()) + "/"};
+  lumora::win::SetOccManager(manager);
 
   lumora::win::CMainDlg main;
   {
@@ -50,7 +76,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const DWORD spent = GetTickCount() - shown;
     if (spent < kSplashMs) Sleep(kSplashMs - spent);
   }
+  g_main = &main;
   main.DoModal();
+  g_main = nullptr;
+  // Program end waits for no download, only for a template install that has begun; a server
+  // check still waiting on a silent server ends with the process.
+  lumora::win::CTemplateUpdateDlg::EndForProgramExit();
   ReleaseMutex(mutex.get());
-  return 0;
+  ExitProcess(0);
 }

@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "packages/identity.h"
+#include "packages/template_install.h"
 #include "imaging/image_codec.h"
 #include "base/profile.h"
 #include "base/maker_site.h"
 #include "base/protocol.h"
+#include "base/text.h"
 #include "packages/win/identity_readers.h"
 #include "ui/win/resources.h"
 #include "base/win/processes.h"
@@ -19,7 +21,11 @@
 #include "lumora/messages.h"
 #include "registry_settings.h"
 #include "folder_dialog.h"
+#include "packages/update_texts.h"
 #include "resource.h"
+#include "server_check_worker.h"
+#include "template_chooser_dlg.h"
+#include "template_update_dlg.h"
 
 namespace lumora::win {
 
@@ -35,6 +41,10 @@ constexpr const char* kDefaultHomePage = kMakerHomePage;  // shared with the wid
 // Posted by the generation's thread: wParam a kProgress* kind, lParam the range for kProgressStart.
 constexpr UINT kMsgGenerateProgress = WM_APP + 1;
 constexpr WPARAM kProgressStart = 0, kProgressStep = 1, kProgressFinish = 2;
+// Posted by the script bridge: lParam new std::string, the chosen ids. The download starts once the
+// page's call has returned and the chooser has gone.
+constexpr UINT kMsgStartDownload = WM_APP + 2;
+constexpr char kTestPassed[] = "Test Passed";
 
 // The system's rundll32, by its full path: started by bare name it would be searched for in the
 // program's folder and the current folder first, where anyone could have put one.
@@ -71,7 +81,9 @@ void CMainDlg::Prepare() {
   m_fullScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
   m_identity = ReadClientIdentity(true);
   m_paths = InstallPaths::For(ProgramFolder());
+  m_serverBase = ReadServerBase(m_paths.installFolder);
   m_homePage = profile::ReadString(m_paths.installFolder + kEditionFile, kEditionSection, "HomePage", kDefaultHomePage, 1024);
+  RecoverTemplateInstall(m_paths.templates);  // a template install cut short is put right first
   m_catalogue.Rescan(m_paths.templates, [this](const Image* preview) { return m_list.AddPreview(preview); });
 }
 
@@ -93,13 +105,146 @@ BOOL CMainDlg::OnInitDialog() {
   CreateCategoryButtons();
   m_list.Setup(kPanel);
   m_list.Fill(m_catalogue.templates);
-  ShowWindow(GetDlgItem(IDC_AD_BLOCK1), SW_HIDE);  // the web panes come with the server features
-  ShowWindow(GetDlgItem(IDC_AD_BLOCK2), SW_HIDE);
+  CreatePanes();
   ShowWindow(GetDlgItem(IDC_PROGRESS), SW_HIDE);
   SetWindowTextW(m_hWnd, kTitle);
   m_folderLabel.SetText(W(profile::ReadString(m_paths.settings, kSettingsSection, kSettingsPhotoFolderKey, "",
                                               kPhotoFolderBufferChars)));
+  StartServerCheck(m_hWnd, m_serverBase, m_identity, true);  // the start never waits for the network
   return TRUE;
+}
+
+void CMainDlg::CreatePanes() {
+  // Without a browser control the window still starts; the placeholders stay hidden.
+  for (auto [pane, id] : {std::pair<SimpleBrowser*, int>{&m_paneTop, IDC_AD_BLOCK1}, {&m_paneBottom, IDC_AD_BLOCK2}}) {
+    pane->options.sinkWindowClosing = false;
+    if (!pane->CreateFromPlaceholder(m_hWnd, id)) {
+      ShowWindow(GetDlgItem(id), SW_HIDE);
+      continue;
+    }
+    ShowWindow(pane->GetSafeHwnd(), SW_HIDE);  // each is revealed by the other's first document
+    pane->LoadPageResource(IDR_STARTUP_PAGE);
+  }
+}
+
+void CMainDlg::OnServerReachable() {
+  if (m_paneTop.GetSafeHwnd()) m_paneTop.Navigate(AdPaneUrl(m_serverBase, m_identity, AdBlock::Upper));
+  if (m_paneBottom.GetSafeHwnd()) m_paneBottom.Navigate(AdPaneUrl(m_serverBase, m_identity, AdBlock::Lower));
+}
+
+void CMainDlg::OnPaneComplete(HWND pane) {
+  // Cross-wired: the bottom pane's document reveals the top one and the other way round, so both
+  // show once both have a document.
+  if (pane == m_paneBottom.GetSafeHwnd() && m_paneTop.GetSafeHwnd()) ShowWindow(m_paneTop.GetSafeHwnd(), SW_SHOW);
+  if (pane == m_paneTop.GetSafeHwnd() && m_paneBottom.GetSafeHwnd()) ShowWindow(m_paneBottom.GetSafeHwnd(), SW_SHOW);
+}
+
+std::vector<InstalledTemplate> CMainDlg::InstalledList() const {
+  std::vector<InstalledTemplate> installed;
+  for (const TemplateInfo& t : m_catalogue.templates) installed.push_back({t.id, t.version});
+  return installed;
+}
+
+void CMainDlg::OnVersionChecked(LPARAM param) {
+  std::unique_ptr<VersionCheckOutcome> outcome(reinterpret_cast<VersionCheckOutcome*>(param));
+  const char* error = nullptr;
+  switch (outcome->result) {
+    case net::FetchResult::CreateFailed: error = texts::kXmlHttpCreateError; break;
+    case net::FetchResult::OpenFailed: error = texts::kXmlHttpOpenError; break;
+    case net::FetchResult::BadStatus: error = texts::kXmlHttpStatusError; break;
+    case net::FetchResult::SendFailed: return;  // no answer: silent
+    case net::FetchResult::Ok: break;
+  }
+  if (error) {
+    MessageBoxW(m_hWnd, W(error).c_str(), W(messages::kCaptionError).c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  AppendNewTemplates(outcome->offers, InstalledList(), m_newTemplates);
+  if (m_newTemplates.empty()) return;
+  m_tip.SetText(W(Format(texts::kTemplateTip, static_cast<int>(m_newTemplates.size()))));
+  ShowWindow(GetDlgItem(IDC_TIP), SW_SHOW);
+  ShowWindow(GetDlgItem(IDC_DOWNLOAD), SW_SHOW);
+}
+
+void CMainDlg::OnDownloadTemplates() {
+  if (m_newTemplates.empty() || m_chooser || m_updating || CTemplateUpdateDlg::WorkerRunning()) return;
+  CTemplateChooserDlg chooser(InstalledList(), ChooserUrl(m_serverBase, m_identity));
+  m_chooser = &chooser;
+  chooser.DoModal(m_hWnd);
+  m_chooser = nullptr;
+}
+
+void CMainDlg::OnScriptCall(int id, const std::string* text, VARIANT* result) {
+  switch (id) {
+    case 1:  // IM_IsLumoraBrowser
+      if (result) {
+        VariantInit(result);
+        result->vt = VT_BOOL;
+        result->boolVal = VARIANT_TRUE;
+      }
+      break;
+    case 2:  // IM_LumoraClose
+      if (m_chooser) m_chooser->Cancel();
+      break;
+    case 3:  // IM_LumoraTest
+      MessageBoxW(m_hWnd, W(kTestPassed).c_str(), L"Lumora", MB_OK);
+      break;
+    case 4:  // IM_LumoraUpdate: the chooser goes now, the download starts after this call returned
+      if (!text) break;
+      if (m_chooser) m_chooser->Cancel();
+      {
+        auto* ids = new std::string(*text);
+        if (!PostMessageW(m_hWnd, kMsgStartDownload, 0, reinterpret_cast<LPARAM>(ids))) delete ids;
+      }
+      break;
+  }
+}
+
+void CMainDlg::DownloadChosenTemplates(const std::string& text) {
+  // One update at a time: a second worker would reset the shared cancel flag and share the
+  // package file, also while a cancelled one still winds down.
+  if (m_updating || CTemplateUpdateDlg::WorkerRunning()) return;
+  std::vector<int32_t> ids = SplitChosenIds(text);
+  if (ids.empty()) return;
+  auto job = std::make_shared<TemplateUpdateJob>();
+  job->list = SelectChosenTemplates(m_newTemplates, ids);
+  if (job->list.empty()) {
+    MessageBoxW(m_hWnd, W(texts::kTemplateChooseValid).c_str(), W(messages::kCaptionHint).c_str(),
+                MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  job->templateFolder = m_paths.templates;
+  CTemplateUpdateDlg dialog(job);
+  m_updating = true;  // also while its summary box is open and the worker has already ended
+  INT_PTR r = dialog.DoModal(m_hWnd);
+  m_updating = false;
+  // A cancel after a template was installed refreshes too, so the list shows what is on disk and
+  // the tip stops offering it.
+  if (r != IDOK && job->installed.load() == 0) return;
+  ShowWindow(GetDlgItem(IDC_TIP), SW_HIDE);
+  ShowWindow(GetDlgItem(IDC_DOWNLOAD), SW_HIDE);
+  size_t categories = m_catalogue.categories.size();
+  m_catalogue.Rescan(m_paths.templates, [this](const Image* preview) { return m_list.AddPreview(preview); });
+  m_list.Fill(m_catalogue.templates);
+  if (m_catalogue.categories.size() != categories) {  // a new template brought a new category
+    for (auto& button : m_categoryButtons) {
+      HWND hwnd = button->GetSafeHwnd();
+      button.reset();
+      DestroyWindow(hwnd);
+    }
+    m_categoryButtons.clear();
+    m_categoryById.clear();
+    CreateCategoryButtons();
+  }
+  m_newTemplates.clear();
+  StartServerCheck(m_hWnd, m_serverBase, m_identity, false);  // on a worker, not this thread
+}
+
+bool CMainDlg::PreTranslateMessage(MSG& msg) {
+  for (SimpleBrowser* pane : {&m_paneTop, &m_paneBottom}) {
+    if (pane->GetSafeHwnd() && pane->PreTranslateMessage(msg)) return true;
+  }
+  return CDialog::PreTranslateMessage(msg);
 }
 
 void CMainDlg::SetupPictureButton(CButtonST& button, int id, int left, int top, int width, int height, UINT normal,
@@ -198,12 +343,34 @@ bool CMainDlg::OnCommand(int id, int code, HWND control) {
       m_list.Fill(m_catalogue.templates);
       return true;
     case IDC_MINIMIZE: ShowWindow(m_hWnd, SW_MINIMIZE); return true;
+    case IDC_DOWNLOAD: OnDownloadTemplates(); return true;
   }
   return CDialog::OnCommand(id, code, control);
 }
 
 bool CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
+    case WM_SERVER_REACHABLE:
+      OnServerReachable();
+      result = 0;
+      return true;
+    case WM_VERSION_CHECKED:
+      OnVersionChecked(lParam);
+      return true;
+    case kMsgStartDownload: {
+      std::unique_ptr<std::string> ids(reinterpret_cast<std::string*>(lParam));
+      DownloadChosenTemplates(*ids);
+      return true;
+    }
+    case WM_NOTIFY: {
+      auto* note = reinterpret_cast<BrowserNotification*>(lParam);
+      if (!note) return false;
+      HWND from = note->hdr.hwndFrom;
+      if (!from || (from != m_paneTop.GetSafeHwnd() && from != m_paneBottom.GetSafeHwnd())) return false;
+      if (note->hdr.code == browser::NotifyDocumentComplete) OnPaneComplete(from);
+      result = 0;
+      return true;
+    }
     case WM_NCHITTEST:  // drag the window by any point of its surface
       result = HTCAPTION;
       return true;

@@ -15,6 +15,8 @@
 #include "ui/win/label.h"
 #include "packages/identity.h"
 #include "ui/win/text_progress.h"
+#include "ui/win/simple_browser.h"
+#include "packages/template_offers.h"
 #include "lumora/generate.h"
 #include "lumora/install_paths.h"
 #include "lumora/templates.h"
@@ -33,12 +35,15 @@ class CMainDlg : public CDialog {
   int fullScreenHeight() const { return m_fullScreenHeight; }
   const std::string& installFolder() const { return m_paths.installFolder; }
   const ClientIdentity& identity() const { return m_identity; }
+  // The script bridge's actions (window.external of every page of the program).
+  void OnScriptCall(int id, const std::string* text, VARIANT* result);
 
  protected:
   BOOL OnInitDialog() override;
   bool OnCommand(int id, int code, HWND control) override;
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void OnDestroy() override;
+  bool PreTranslateMessage(MSG& msg) override;
 
  private:
   void PlaceControls();
@@ -56,6 +61,14 @@ class CMainDlg : public CDialog {
   // the window takes no input until the work is done.
   void RunKeepingWindowAlive(const std::function<void()>& work);
   void OnGenerateProgress(WPARAM kind, LPARAM value);
+  // Server features: the panes, the version check's outcome, the chooser and the download.
+  void CreatePanes();
+  void OnServerReachable();
+  void OnPaneComplete(HWND pane);
+  void OnVersionChecked(LPARAM outcome);
+  void OnDownloadTemplates();
+  void DownloadChosenTemplates(const std::string& ids);
+  std::vector<InstalledTemplate> InstalledList() const;
   std::string PhotoFolder() const;
   void Message(const std::string& text, const std::string& caption);
   void MessageFromTable(UINT textId, UINT captionId);
@@ -78,6 +91,12 @@ class CMainDlg : public CDialog {
   std::map<int, std::string> m_categoryById;
   CTextProgressCtrl m_progress;
   HCURSOR m_handCursor = nullptr;
+  std::string m_serverBase;
+  SimpleBrowser m_paneTop, m_paneBottom;  // ids 1008 and 1007
+  bool m_topCompleted = false, m_bottomCompleted = false;
+  std::vector<TemplateOffer> m_newTemplates;
+  class CTemplateChooserDlg* m_chooser = nullptr;  // while the chooser runs
+  bool m_updating = false;                         // while the download dialog runs
 };
 
 }  // namespace lumora::win

@@ -49,3 +49,16 @@
 #define IDC_MINIMIZE 3
 // Splash
 #define IDC_SPLASH_PICTURE 1012
+
+// Template download dialog
+#define IDD_TEMPLATE_UPDATE 169
+#define IDC_UPD_STATUS 1013
+#define IDC_UPD_OVERALL 1014
+#define IDC_UPD_FILE_BAR 1018
+#define IDC_UPD_OVERALL_BAR 1011
+#define IDC_UPD_CANCEL 1016
+// Template chooser
+#define IDD_TEMPLATE_CHOOSER 170
+#define IDC_CHOOSER_BROWSER 1007
+#define IDR_LOADING_PAGE 132
+#define IDR_LOADING_GIF 171

@@ -82,6 +82,15 @@ inline bool StandinAnswer(const std::string& path, const std::string& body, int 
   return StandinRequest("PUT", target, body) == "ok";
 }
 
+// Scripts an answer with further options of the stand-in ("method=HEAD&location=...&no_length=1&
+// append=1", see tests/standins/server/main.cpp), type text/xml unless options name one.
+inline bool StandinScript(const std::string& path, const std::string& body, int status, const std::string& options) {
+  std::string target = "/__answer?path=" + path + "&status=" + std::to_string(status);
+  if (options.find("type=") == std::string::npos) target += "&type=text/xml";
+  if (!options.empty()) target += "&" + options;
+  return StandinRequest("PUT", target, body) == "ok";
+}
+
 inline std::string StandinLog() { return StandinRequest("GET", "/__log"); }
 
 #define LUMORA_NEEDS_STANDIN()                                                  \

@@ -2,13 +2,18 @@
 //
 //   standin_server --port N [--root DIR] [--port-file FILE]
 //
-// GET/POST of any path answers, in this order: a scripted answer set for that path (query string
-// ignored), else the file of that path under --root, else 404. Control paths:
+// GET/HEAD/POST of any path answers, in this order: a scripted answer set for that method and path
+// (query string ignored), else one set for that path and any method, else the file of that path
+// under --root, else 404. Control paths:
 //   PUT  /__answer?path=/v2/x.php[&status=200][&type=text/html][&delay_ms=0][&chunk_delay_ms=0]
-//        [&drop_after=N]
+//                 [&method=HEAD][&location=URL][&no_length=1][&append=1][&drop_after=N]
 //        body = the answer; chunk_delay_ms sends it in 4096-byte pieces with that pause between;
-//        drop_after declares the whole body (Content-Length) but closes the connection after
-//        its first N bytes, as a connection that breaks mid-download.
+//        method answers only that method; location adds a Location header (a redirect with
+//        status=302); no_length sends the body chunked, without a length; append queues the
+//        answer after those already set for the path: each request takes the first of the queue,
+//        and the last one stays for every request after it; drop_after declares the whole body
+//        (Content-Length) but closes the connection after its first N bytes, as a connection
+//        that breaks mid-download.
 //   GET  /__log     every request so far, one "METHOD target" line each, then "BODY " + body if any
 //   POST /__reset   forget answers and log
 //   POST /__quit    stop the server
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -33,11 +39,14 @@ struct Answer {
   std::string body;
   int delayMs = 0;
   int chunkDelayMs = 0;
+  std::string location;
+  bool noLength = false;
   long long dropAfter = -1;  // bytes sent before the connection is cut; -1: the whole body
 };
 
 std::mutex g_lock;
-std::map<std::string, Answer> g_answers;
+// Keyed by method + " " + path; method "*" answers every method.
+std::map<std::string, std::deque<Answer>> g_answers;
 std::string g_log;
 std::string g_root;
 
@@ -52,9 +61,11 @@ void Serve(const httplib::Request& req, httplib::Response& res) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_log += req.method + " " + req.target + "\n";
     if (!req.body.empty()) g_log += "BODY " + req.body + "\n";
-    auto it = g_answers.find(req.path);
-    if (it != g_answers.end()) {
-      answer = it->second;
+    auto it = g_answers.find(req.method + " " + req.path);
+    if (it == g_answers.end()) it = g_answers.find("* " + req.path);
+    if (it != g_answers.end() && !it->second.empty()) {
+      answer = it->second.front();
+      if (it->second.size() > 1) it->second.pop_front();
       found = true;
     }
   }
@@ -75,6 +86,22 @@ void Serve(const httplib::Request& req, httplib::Response& res) {
   }
   if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
   res.status = answer.status;
+  if (!answer.location.empty()) res.set_header("Location", answer.location);
+  if (answer.noLength) {
+    auto body = std::make_shared<std::string>(answer.body);
+    int pause = answer.chunkDelayMs;
+    res.set_chunked_content_provider(answer.type.c_str(), [body, pause](size_t offset, httplib::DataSink& sink) {
+      if (offset >= body->size()) {
+        sink.done();
+        return true;
+      }
+      size_t n = std::min<size_t>(body->size() - offset, 4096);
+      sink.write(body->data() + offset, n);
+      if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      return true;
+    });
+    return;
+  }
   if (answer.chunkDelayMs <= 0 && answer.dropAfter < 0) {
     res.set_content(answer.body, answer.type.c_str());
     return;
@@ -113,8 +140,13 @@ int main(int argc, char** argv) {
     a.chunkDelayMs = IntParam(req, "chunk_delay_ms", 0);
     if (req.has_param("drop_after")) a.dropAfter = std::atoll(req.get_param_value("drop_after").c_str());
     a.body = req.body;
+    if (req.has_param("location")) a.location = req.get_param_value("location");
+    a.noLength = IntParam(req, "no_length", 0) != 0;
+    std::string method = req.has_param("method") ? req.get_param_value("method") : "*";
     std::lock_guard<std::mutex> lock(g_lock);
-    g_answers[req.get_param_value("path")] = a;
+    std::deque<Answer>& queue = g_answers[method + " " + req.get_param_value("path")];
+    if (IntParam(req, "append", 0) == 0) queue.clear();
+    queue.push_back(a);
     res.set_content("ok", "text/plain");
   });
   server.Get("/__log", [](const httplib::Request&, httplib::Response& res) {

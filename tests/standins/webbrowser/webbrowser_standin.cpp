@@ -4,7 +4,8 @@
 // its host:
 //   - Navigate raises BeforeNavigate2 inside the call (honouring Cancel; the post data by
 //     reference to a by-reference byte array), then, from its window, DownloadBegin, fetches the
-//     page (file:, or http(s) with GET, or POST with the post data and headers), NavigateComplete2,
+//     page (file:, or http(s) with GET, or POST with the post data and headers, fetched on a
+//     thread of its own so that a slow server never holds up the host), NavigateComplete2,
 //     TitleChange (title, else address), ProgressChange, StatusTextChange, DownloadComplete, the
 //     events of each inner frame under the frame's own dispatch, then the page's DocumentComplete;
 //     a newer Navigate drops pending completions; about:blank's document exists when Navigate
@@ -41,6 +42,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +127,39 @@ std::vector<uint8_t> Bytes(const VARIANT* v) {
   out.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + (hi - lo + 1));
   SafeArrayUnaccessData(a);
   return out;
+}
+
+std::wstring Fetch(const std::wstring& url, const std::vector<uint8_t>& post, const std::wstring& headers);
+
+constexpr UINT WM_FETCHED = WM_APP + 2;  // wParam generation, lParam new std::wstring (the page)
+
+// A fetch on its own thread; it knows only the window it reports to, and counts as a live object
+// so that the library stays loaded until it is done.
+struct FetchJob {
+  HWND hwnd;
+  unsigned gen;
+  std::wstring url, headers;
+  std::vector<uint8_t> post;
+};
+DWORD WINAPI FetchThread(LPVOID param) {
+  std::unique_ptr<FetchJob> job(static_cast<FetchJob*>(param));
+  auto* page = new std::wstring(Fetch(job->url, job->post, job->headers));
+  if (!PostMessageW(job->hwnd, WM_FETCHED, job->gen, reinterpret_cast<LPARAM>(page))) delete page;
+  --g_objects;
+  return 0;
+}
+bool StartFetch(HWND hwnd, unsigned gen, const std::wstring& url, const std::vector<uint8_t>& post,
+                const std::wstring& headers) {
+  auto* job = new FetchJob{hwnd, gen, url, headers, post};
+  ++g_objects;
+  HANDLE thread = CreateThread(nullptr, 0, FetchThread, job, 0, nullptr);
+  if (!thread) {
+    --g_objects;
+    delete job;
+    return false;
+  }
+  CloseHandle(thread);
+  return true;
 }
 
 // An http(s) page: GET, or POST with the post data and extra headers; the body as UTF-8 text.
@@ -351,10 +386,19 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
     if (gen != generation) return;  // a newer navigation replaced this one
     hasDocument = true;
     Fire(DISPID_DOWNLOADBEGIN, L"DownloadBegin", {});
-    if (_wcsnicmp(url.c_str(), L"http://", 7) == 0 || _wcsnicmp(url.c_str(), L"https://", 8) == 0)
+    if (_wcsnicmp(url.c_str(), L"http://", 7) == 0 || _wcsnicmp(url.c_str(), L"https://", 8) == 0) {
+      // As the real control loads: on a thread of its own, the events back on this window's
+      // thread, so a slow server never holds up the host's window.
+      if (hwnd && StartFetch(hwnd, gen, url, pendingPost, pendingHeaders)) return;
       html = Fetch(url, pendingPost, pendingHeaders);
-    else if (url != L"about:blank")
+    } else if (url != L"about:blank") {
       html = ReadPage(url);
+    }
+    Finish(gen);
+  }
+
+  // The rest of a navigation once its page is here.
+  void Finish(unsigned gen) {
     if (gen != generation) return;
     title = TitleOf(html);
     BSTR u = SysAllocString(url.c_str());
@@ -504,7 +548,8 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
     VariantClear(&out);
   }
 
-  // external NAME arg1 arg2 ...: numbers as VT_I4, the rest as strings.
+  // external NAME arg1 arg2 ...: numbers as VT_I4, the rest as strings; a word in double quotes
+  // ("7") is a string without its quotes, as a page passes a number it holds as text.
   void CallExternal(const std::wstring& spec, bool propertyGet) {
     IDocHostUIHandler* ui = Host<IDocHostUIHandler>(IID_IDocHostUIHandler);
     IDispatch* external = nullptr;
@@ -523,7 +568,10 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
       long n = wcstol(word.c_str(), &end, 10);
       wchar_t* endReal = nullptr;
       double real = wcstod(word.c_str(), &endReal);
-      if (end && *end == 0 && !word.empty()) {
+      if (word.size() >= 2 && word.front() == L'"' && word.back() == L'"') {
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(word.substr(1, word.size() - 2).c_str());
+      } else if (end && *end == 0 && !word.empty()) {
         v.vt = VT_I4;
         v.lVal = n;
       } else if (endReal && *endReal == 0 && !word.empty()) {  // script numbers that aren't whole
@@ -720,6 +768,15 @@ struct Control final : IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, I
         self->Complete(static_cast<unsigned>(wParam));
         self->Release();
         return 0;
+      case WM_FETCHED: {
+        std::unique_ptr<std::wstring> page(reinterpret_cast<std::wstring*>(lParam));
+        if (static_cast<unsigned>(wParam) != self->generation) return 0;
+        self->AddRef();
+        self->html = *page;
+        self->Finish(static_cast<unsigned>(wParam));
+        self->Release();
+        return 0;
+      }
       case WM_RBUTTONUP:
         if (IDocHostUIHandler* ui = self->Host<IDocHostUIHandler>(IID_IDocHostUIHandler)) {
           POINT pt{LOWORD(lParam), HIWORD(lParam)};

@@ -11,6 +11,8 @@
 //       so the run can take a screenshot of each.
 // The run starts it in the same Wine desktop as the programs, where exit codes do not reach the
 // script: the RESULT files say what happened.
+//   press_set_desktop.exe download RESULT  waits for the main program's tip of new templates and
+//       presses "下载模板"; RESULT receives the tip's text. Exit code 0 when it was pressed.
 #include <windows.h>
 
 #include <chrono>
@@ -29,7 +31,7 @@ namespace {
 using namespace lumora;
 using namespace std::chrono;
 
-constexpr int kSetDesktop = 1000, kList = 1001;
+constexpr int kSetDesktop = 1000, kList = 1001, kDownload = 1006, kTip = 1013;
 
 HWND MainWindow() {
   auto found = win::FindVisibleTopLevel(protocol::kPropMain);
@@ -121,11 +123,24 @@ int Finish() {
   return done ? 0 : 1;
 }
 
+int Download(const std::string& resultFile) {
+  HWND main = nullptr;
+  bool shown = test::WaitFor([&] {
+    main = MainWindow();
+    return main && IsWindowVisible(GetDlgItem(main, kDownload));
+  }, seconds(120));
+  files::WriteAll(resultFile, shown ? "tip: " + test::WindowText(GetDlgItem(main, kTip)) + "\n" : "no tip\n");
+  if (!shown) return 1;
+  test::Click(main, kDownload);
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (__argc >= 4 && std::wstring(__wargv[1]) == L"press") return Press(U8(__wargv[2]), U8(__wargv[3]));
   if (__argc >= 2 && std::wstring(__wargv[1]) == L"finish") return Finish();
+  if (__argc >= 3 && std::wstring(__wargv[1]) == L"download") return Download(U8(__wargv[2]));
   if (__argc >= 3 && std::wstring(__wargv[1]) == L"photos") return Photos(U8(__wargv[2]));
   return 2;
 }

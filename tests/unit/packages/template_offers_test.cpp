@@ -88,6 +88,21 @@ TEST(TemplateOffers, ChooserBodyAndAnswer) {
   EXPECT_TRUE(SelectChosenTemplates(newList, SplitChosenIds("7")).empty());
 }
 
+TEST(TemplateOffers, VersionListBytesAreDecodedAsTheirDeclarationSays) {
+  const std::string spring = "\xB4\xBA";  // 春 in GBK
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"gb2312\"?><n>" + spring + "</n>", "<?xml version=\"1.0\" encoding=\"gb2312\"?><n>春</n>"},
+      {"<?xml version='1.0' encoding='GBK' ?><n>" + spring + "</n>", "<?xml version='1.0' encoding='GBK' ?><n>春</n>"},
+      {"<?xml version=\"1.0\"?><n>春</n>", "<?xml version=\"1.0\"?><n>春</n>"},  // silent: UTF-8
+      {"\xEF\xBB\xBF<n>春</n>", "<n>春</n>"},                                      // a byte-order mark goes
+      {"<n encoding=\"gbk\">春</n>", "<n encoding=\"gbk\">春</n>"},               // not a declaration
+      {"<?xml encoding=\"gbk", "<?xml encoding=\"gbk"},                              // cut short: kept
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeVersionList(c.bytes), c.text) << c.bytes;
+}
+
 TEST(TemplateOffers, ProgressBars) {
   const struct {
     uint32_t progress, maximum, done, total;
@@ -97,7 +112,8 @@ TEST(TemplateOffers, ProgressBars) {
   } cases[] = {
       {50, 200, 0, 1000, 0, 3, 25, 5},
       {200, 200, 800, 1000, 2, 3, 100, 100},
-      {300, 200, 900, 1000, 2, 3, 150, 120},  // larger than announced: past 100
+      {300, 200, 900, 1000, 2, 3, 100, 100},  // larger than announced: held at 100
+      {4000000000u, 1, 4000000000u, 1, 0, 1, 100, 100},  // far past: still 100
       {10, 0, 0, 1000, 0, 3, 0, std::nullopt},  // total unknown: the overall bar keeps its place
       {10, 20, 0, 0, 1, 4, 50, 25},  // sizes add up to 0: finished entries of all
       {1, 3, 0, 3, 0, 1, 33, 33},  // truncated, not rounded

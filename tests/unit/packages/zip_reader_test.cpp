@@ -179,8 +179,8 @@ TEST(Unpack, TraversalAndAbsoluteNamesWriteNothingOutside) {
     std::string zip = dir.Write("p.zip", BuildZip({File("ok.txt", "ok"), File(evil, "evil")}));
     std::string base = dir / "Template";
     files::CreateFolders(base);
-    EXPECT_FALSE(InstallTemplatePackage(zip, base)) << evil;
-    EXPECT_EQ(Read(dir / "Template\\ok.txt"), "ok") << "entries before the failing one stay";
+    EXPECT_FALSE(UnpackIntoFolder(zip, base)) << evil;
+    EXPECT_EQ(Read(dir / "Template\\ok.txt"), "ok") << "a plain unpack keeps entries before the failing one";
     EXPECT_FALSE(files::Exists(dir / "evil.txt")) << evil;
   }
 }
@@ -190,10 +190,10 @@ TEST(Unpack, SubfolderWithoutFolderEntryFails) {
   std::string zip = dir.Write("p.zip", BuildZip({File("t/a.txt", "a"), File("t/b.txt", "b")}));
   std::string base = dir / "Template";
   files::CreateFolders(base);
-  EXPECT_FALSE(InstallTemplatePackage(zip, base));
+  EXPECT_FALSE(UnpackIntoFolder(zip, base));
   EXPECT_FALSE(files::Exists(dir / "Template\\t"));
   files::CreateFolders(dir / "Template\\t");
-  EXPECT_TRUE(InstallTemplatePackage(zip, base)) << "an existing folder is enough";
+  EXPECT_TRUE(UnpackIntoFolder(zip, base)) << "an existing folder is enough";
 }
 
 TEST(Unpack, CorruptEntryFailsAndLeavesNoFile) {

@@ -97,6 +97,9 @@ TEST(ScriptObject, NamesAreCaseSensitiveAndUnknownOnesDoNotHideKnownOnes) {
   EXPECT_EQ(FindScriptMethod(table, "im_lumoratest"), kUnknownName);
   EXPECT_EQ(FindScriptMethod(table, "LumoraWebWidget"), kUnknownName);
   EXPECT_EQ(FindScriptMethod(TesselMethods(), "LumoraWebWidget_ClipCancel"), 8);
+  EXPECT_EQ(FindScriptMethod(LumoraMethods(), "IM_LumoraTest"), 3) << "the main program numbers its own";
+  EXPECT_EQ(FindScriptMethod(LumoraMethods(), "IM_LumoraUpdate"), 4);
+  EXPECT_EQ(FindScriptMethod(LumoraMethods(), "IM_LumoraOpen"), kUnknownName);
   bool allKnown = true;
   EXPECT_EQ(ScriptIdsOfNames(table, {"IM_LumoraOpen", "Nope", "IM_LumoraClose"}, &allKnown),
             (std::vector<int>{3, kUnknownName, 2}));
