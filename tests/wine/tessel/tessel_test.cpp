@@ -102,8 +102,7 @@ class TesselTest : public ::testing::Test {
   }
   // The clip window, found as the suite finds it: under the shell window, else top-level.
   HWND ClipWindow() const {
-    std::vector<HWND> found = win::FindShellDescendants(protocol::kPropClip);
-    if (found.empty()) found = win::FindTopLevel(protocol::kPropClip);
+    std::vector<HWND> found = win::FindSuiteWindows(protocol::kPropClip);
     return found.empty() ? nullptr : found.front();
   }
   HWND Start(const std::string& args) {
