@@ -100,7 +100,7 @@ class TesselTest : public ::testing::Test {
   std::string ClipFile(const std::string& address, const std::string& suffix = "") const {
     return tessel::ClipFilePath(menu + "\\", tessel::ClipIdentifier({address, suffix}));
   }
-  // The clip window, found as the suite finds it: under the shell window, else top-level.
+  // The clip window, found as the suite finds it: in the shell's desktop, else top-level.
   HWND ClipWindow() const {
     std::vector<HWND> found = win::FindSuiteWindows(protocol::kPropClip);
     return found.empty() ? nullptr : found.front();
@@ -349,7 +349,11 @@ TEST_F(TesselTest, PageCallsOutsideASelectionAndLinksAfterTheLoad) {
 TEST_F(TesselTest, HiddenShellWindowStartsThePlaceholder) {
   shell = Process::Start(StandinsFolder() + "progman.exe");
   HWND progman = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (progman = win::FindShellWindow()) != nullptr; }));
+  // Hidden once the stand-in has its view, that is once it has finished starting.
+  ASSERT_TRUE(WaitFor([&] {
+    progman = win::FindShellWindow();
+    return progman && FindWindowExW(progman, nullptr, protocol::kShellViewClass, nullptr);
+  }));
   ShowWindow(progman, SW_HIDE);
   ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(progman); }));
   HWND hwnd = Start(page);
