@@ -52,8 +52,10 @@ bool CloseSuite(const std::string& programFolder, DWORD timeoutMs);
 
 // After the suite has ended, for an uninstall: a system wallpaper inside programFolder (the
 // template's picture, left by a host that did not end by itself) is set back to restore (what the
-// host's own rule makes of its saved key), or cleared when there is none or it lies inside
-// programFolder too, so the desktop never names a removed file. True when the wallpaper was changed.
+// host's own rule makes of its saved key), or cleared when there is none, so the desktop never
+// names a removed file. A restore inside programFolder (the host's copy of a picture the shell
+// kept in its cache) is first copied to "%LOCALAPPDATA%\Lumora", so the user's picture outlives the
+// uninstall. True when the wallpaper was changed.
 bool RestoreWallpaperOutside(const std::string& programFolder, const std::optional<std::string>& restore);
 // The system screensaver, when it is a file inside programFolder, is switched off and its setting
 // removed. True when it was.
