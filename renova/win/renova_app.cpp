@@ -42,7 +42,7 @@ bool SuiteIsOpen() {
   }
   for (const wchar_t* identity :
        {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
-    if (!win::FindTopLevel(identity).empty() || !win::FindShellDescendants(identity).empty()) return true;
+    if (!win::FindSuiteWindows(identity).empty()) return true;
   }
   return false;
 }

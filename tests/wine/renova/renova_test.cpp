@@ -319,7 +319,7 @@ TEST_F(Renova, AnInstallCutShortIsPutBackOnlyWhileTheSuiteIsClosed) {
     SuiteFolder::EndSuite();
     for (const wchar_t* identity :
          {protocol::kPropMain, protocol::kPropHost, protocol::kPropMiniBrowser, protocol::kPropClip}) {
-      if (!win::FindTopLevel(identity).empty() || !win::FindShellDescendants(identity).empty()) return false;
+      if (!win::FindSuiteWindows(identity).empty()) return false;
     }
     return true;
   }));

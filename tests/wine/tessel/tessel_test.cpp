@@ -100,10 +100,9 @@ class TesselTest : public ::testing::Test {
   std::string ClipFile(const std::string& address, const std::string& suffix = "") const {
     return tessel::ClipFilePath(menu + "\\", tessel::ClipIdentifier({address, suffix}));
   }
-  // The clip window, found as the suite finds it: under the shell window, else top-level.
+  // The clip window, found as the suite finds it: in the shell's desktop, else top-level.
   HWND ClipWindow() const {
-    std::vector<HWND> found = win::FindShellDescendants(protocol::kPropClip);
-    if (found.empty()) found = win::FindTopLevel(protocol::kPropClip);
+    std::vector<HWND> found = win::FindSuiteWindows(protocol::kPropClip);
     return found.empty() ? nullptr : found.front();
   }
   HWND Start(const std::string& args) {
