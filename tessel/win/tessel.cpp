@@ -242,6 +242,14 @@ LRESULT CTesselDlg::OnBrowserNotify(const BrowserNotification& note) {
         ShellOpen(note.address, SW_SHOWNORMAL);
       return 1;  // never a window of the browser's own
     case browser::NotifyDocumentComplete: {
+      if (!m_bDocumentLoaded) {
+        // The page the user clips may have landed on another site than it was started with (a
+        // redirect to https or to "www."): the overlay in it needs the script object all the same.
+        // Later navigations leave the widget, so no other site ever gets here.
+        CCustomOccManager manager = OccManager();
+        manager.scriptSites.push_back(note.address.empty() ? m_browser.GetLocationURL() : note.address);
+        SetOccManager(manager);
+      }
       m_bDocumentLoaded = true;
       ShowWindow(m_browser.GetSafeHwnd(), SW_SHOW);
       if (m_loading.GetSafeHwnd()) ShowWindow(m_loading.GetSafeHwnd(), SW_HIDE);
@@ -363,6 +371,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win::CCustomOccManager manager;
   manager.external = &win::g_external;
   manager.messageCaption = W(kMakerHomePage);
+  // The clipped page is the user's own choice and our selection script runs inside it: its site
+  // keeps window.external (pages reached from it by a link open outside anyway).
+  manager.scriptSites = {cmd->address};
   win::SetOccManager(manager);
   {
     win::CTesselDlg dlg(*cmd);

@@ -442,6 +442,8 @@ TEST_F(DuskwallTest, TrayCommandsFlipTheirKeysAndTheMovieFollowsVisibility) {
 // the next photo. Without the shell the host is a top-level window, as Wine draws it.
 TEST_F(DuskwallTest, AFullScreenWindowInFrontPausesBothPlayersUntilItCloses) {
   profile::WriteString(settings, "Glowpane", "Photo", "1");
+  // An earlier test's stand-in shell may still be going: the host must stay top-level here.
+  ASSERT_TRUE(WaitFor([] { return win::FindShellWindow() == nullptr; }, seconds(30)));
   for (bool flash : {false, true}) {
     SCOPED_TRACE(flash ? "Flash" : "photo player");
     RegisterFlash(flash);

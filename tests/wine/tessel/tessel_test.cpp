@@ -349,7 +349,11 @@ TEST_F(TesselTest, PageCallsOutsideASelectionAndLinksAfterTheLoad) {
 TEST_F(TesselTest, HiddenShellWindowStartsThePlaceholder) {
   shell = Process::Start(StandinsFolder() + "progman.exe");
   HWND progman = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (progman = win::FindShellWindow()) != nullptr; }));
+  // Hidden once the stand-in has its view, that is once it has finished starting.
+  ASSERT_TRUE(WaitFor([&] {
+    progman = win::FindShellWindow();
+    return progman && FindWindowExW(progman, nullptr, protocol::kShellViewClass, nullptr);
+  }));
   ShowWindow(progman, SW_HIDE);
   ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(progman); }));
   HWND hwnd = Start(page);
