@@ -694,9 +694,10 @@ void CGlowpaneDlg::RestoreWallpaper(bool sessionEnding) {
 void CGlowpaneDlg::OnDestroy() {
   win::RemoveIdentity(m_hWnd, protocol::kPropHost);
   if (m_closing) return;
-  // Destroyed by anyone but the host, or by the host to make it again top-level (the shell's window went, taking its children): the host
-  // carries on and makes the frame again; nothing is restored. The old window is let go of now,
-  // as the rest of its destruction may come after the new frame exists.
+  // Destroyed by anyone but the host (the shell's window went, taking its children), or by the
+  // host to make it again top-level: the host carries on and makes the frame again; nothing is
+  // restored. The old window is let go of now, as the rest of its destruction may come after the
+  // new frame exists.
   SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
   m_hWnd = nullptr;
   OnFrameLost();

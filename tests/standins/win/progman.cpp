@@ -7,8 +7,11 @@
 //                                   adds its wallpaper layer, a "WorkerW" child of "Progman" below it.
 //   --late MS                       the view is added MS milliseconds after start (or when
 //                                   "Progman" is sent WM_APP + 1).
-// Once its windows exist it broadcasts "TaskbarCreated", as the shell does at every start, so a
-// test can end it (WM_CLOSE to "Progman") and start it again as the shell restarts.
+//   --announce                      once its windows exist it broadcasts "TaskbarCreated", as the
+//                                   shell does at every start, so a test can end it (WM_CLOSE to
+//                                   "Progman") and start it again as the shell restarts. (Off by
+//                                   default: under Wine the broadcast at start has shown a
+//                                   "Progman" a test had just hidden.)
 // It also stands in for the taskbar ("Shell_TrayWnd"), where the system's tray-icon calls arrive as
 // WM_COPYDATA (dwData = NIM_ADD, NIM_MODIFY, NIM_DELETE): its title counts them as
 // "adds=N deletes=M", so a test can see that a program added and removed its icon.
@@ -152,7 +155,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmd, int) {
   if (lateMs < 0) AddView(hwnd);
   else SetTimer(hwnd, kAddViewTimer, static_cast<UINT>(lateMs), nullptr);
   // Every top-level window hears that the taskbar is there (again).
-  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  if (wcsstr(cmd, L"--announce")) PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

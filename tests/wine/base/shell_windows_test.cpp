@@ -73,7 +73,7 @@ TEST(ShellWindows, EveryLayoutIsReadAndItsWindowsFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
     const int heard = g_taskbarCreated;
-    Process shell = Process::Start(StandinsFolder() + "progman.exe", std::string("--layout ") + c.layout);
+    Process shell = Process::Start(StandinsFolder() + "progman.exe", std::string("--announce --layout ") + c.layout);
     ASSERT_TRUE(WaitFor([] { return win::ReadShellDesktop().view != nullptr; }, seconds(20)));
     EXPECT_TRUE(WaitFor([&] {
       Pump();

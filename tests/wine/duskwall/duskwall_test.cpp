@@ -974,14 +974,14 @@ TEST_F(DuskwallTest, EveryShellLayoutAttachesAndTheSuiteReachesTheHost) {
 // again at once, twice, the host keeps its frame top-level and the photos keep playing.
 TEST_F(DuskwallTest, ShellRestartsAreOutlivedAndARestartingShellIsNotFought) {
   profile::WriteString(settings, "Glowpane", "Photo", "1");
-  StartShell("--layout raised");
+  StartShell("--layout raised --announce");
   StartHost();
   const std::string background = JoinPath(wallpaper, "background.bmp");
   auto restartShell = [&] {
     PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(shell.Wait(seconds(10)));
     EXPECT_TRUE(host.running()) << "the host outlives the shell";
-    StartShell("--layout raised");
+    StartShell("--layout raised --announce");
     ASSERT_TRUE(WaitFor([] { return ShellView() != nullptr; }));
   };
 
