@@ -143,7 +143,7 @@ LANG=C LC_ALL=C run_gtest wine_tests-cp1252 wine_exec build/win64/tests/wine_tes
 # locale without an ANSI code page (Hindi) gives the Wine processes started under it code page 65001.
 # The locale is made into build/ and read through LOCPATH (no change to the system); without it the
 # Unix side would fall back to ASCII file names.
-[ -f build/locales/hi_IN.UTF-8/LC_CTYPE ] || localedef -i hi_IN -f UTF-8 build/locales/hi_IN.UTF-8 >/dev/null 2>&1
+[ -f build/locales/hi_IN.UTF-8/LC_CTYPE ] || { mkdir -p build/locales && localedef -i hi_IN -f UTF-8 build/locales/hi_IN.UTF-8 >/dev/null 2>&1; }
 LOCPATH=$root/build/locales LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_tests-utf8 \
   wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*Utf8CodePage*'
 wine_stop

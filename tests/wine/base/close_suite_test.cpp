@@ -14,6 +14,7 @@
 #include "base/win/close_suite.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
+#include "imaging/image_codec.h"
 #include "packages/manifest.h"
 #include "tests/support/standin_client.h"
 #include "tests/support/temp_dir.h"
@@ -106,6 +107,37 @@ TEST_F(CloseSuiteTest, WaitsWhileASuiteMutexExists) {
 
 // The real program updater at its prompt (it has found an update and asks): it is asked to quit,
 // ends, and installs nothing.
+// The user's picture the host copied into the program folder (the shell's cache would have been
+// overwritten with the template's background) outlives the uninstall: it is copied out of the
+// folder, and the desktop shows that copy instead of going blank.
+TEST(CloseSuiteWallpaper, TheUsersPictureInsideTheFolderIsKeptOutsideIt) {
+  TempDir dir;
+  const std::string folder = dir / "程序";
+  const std::string picture = dir / "程序\\UserWallpaper.bmp", shown = dir / "程序\\Wallpaper\\shown.bmp";
+  files::CreateFolders(dir / "程序\\Wallpaper");
+  Image img = Image::Create(8, 8);
+  img.Fill({40, 160, 60});
+  ASSERT_TRUE(SaveBmp(img, picture));
+  img.Fill({200, 30, 30});
+  ASSERT_TRUE(SaveBmp(img, shown));
+  const std::string bytes = Read(picture);
+  wchar_t before[MAX_PATH + 1] = {};
+  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, before, 0);
+  std::wstring set = W(shown);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, set.data(), SPIF_UPDATEINIFILE));
+
+  EXPECT_TRUE(win::RestoreWallpaperOutside(folder, picture));
+  wchar_t now[MAX_PATH + 1] = {};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, now, 0));
+  const std::string kept = U8(now);
+  EXPECT_FALSE(IsSameOrInside(kept, folder)) << kept;
+  EXPECT_EQ(FileNameOf(kept), "UserWallpaper.bmp");
+  EXPECT_EQ(Read(kept), bytes) << kept;
+
+  files::DeleteTree(kept);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, before, SPIF_UPDATEINIFILE);
+}
+
 TEST(CloseSuiteWithUpdater, TheUpdaterAtItsPromptEndsWithoutInstalling) {
   LUMORA_NEEDS_STANDIN();
   SuiteFolder folder;

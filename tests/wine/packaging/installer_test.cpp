@@ -379,29 +379,6 @@ TEST_F(InstallerTest, UninstallSetsBackTheWallpaperAndScreensaverThatLieInTheFol
   EXPECT_EQ(RegText(HKEY_CURRENT_USER, kDesktopKey, L"ScreenSaveActive"), "0");
 }
 
-// The user's picture the host copied into the program folder (the shell's cache would have been
-// overwritten with the template's background) outlives the uninstall: it is kept outside the
-// folder and the desktop shows that copy instead of going blank.
-TEST_F(InstallerTest, UninstallKeepsTheUsersPictureTheHostCopiedIntoTheFolder) {
-  KeepDesktop keep;
-  Install();
-  WriteBmp(In("UserWallpaper.bmp"));
-  const std::string picture = Read(In("UserWallpaper.bmp"));
-  WriteBmp(In("Wallpaper\background.bmp"));
-  ASSERT_TRUE(profile::MakeUnicode(In("Glowpane.ini")));
-  ASSERT_TRUE(profile::WriteString(In("Glowpane.ini"), "Glowpane", "Wallpaper", In("UserWallpaper.bmp")));
-  SetWallpaper(In("Wallpaper\background.bmp"));
-
-  Uninstall(install);
-  EXPECT_FALSE(files::Exists(In("UserWallpaper.bmp")));
-  const std::string shown = SystemWallpaper();
-  EXPECT_FALSE(shown.empty());
-  EXPECT_FALSE(IsSameOrInside(shown, install)) << shown;
-  EXPECT_EQ(FileNameOf(shown), "UserWallpaper.bmp");
-  EXPECT_EQ(Read(shown), picture) << shown;
-  files::DeleteTree(shown);
-}
-
 // A suite program that does not end within the installer's wait stops the silent install with an
 // error exit instead of overwriting files in use; nothing is installed.
 TEST_F(InstallerTest, ASuiteProgramThatWillNotEndStopsTheSilentInstall) {
