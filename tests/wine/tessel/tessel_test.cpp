@@ -127,6 +127,9 @@ class TesselTest : public ::testing::Test {
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(Page(hwnd), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 20000, &answer);
   }
+  // How often the widget ran this entry of the overlay: whole log lines, since the overlay's own
+  // script, logged when it runs once per document, names its entries in their definitions.
+  size_t Calls(const std::string& entry) const { return Count("execScript javascript " + entry + "\n"); }
   size_t Count(const std::string& text) const {
     std::string log = standin.Log();
     size_t n = 0;
@@ -179,16 +182,13 @@ TEST_F(TesselTest, StartsCentredInTheShellWindowAsAToolWindow) {
   EXPECT_TRUE(none.Windows(false).empty());
 }
 
-// Off until its intermittent failure is understood: on a loaded machine the third press of the
-// clip button at times starts no second selection (the count of start calls stays at one), in
-// about one run of three; the rest of the flow passes in every run.
-TEST_F(TesselTest, DISABLED_SnapInsertsTheOverlayOnceAndAClipIsAppliedSavedAndRestored) {
+TEST_F(TesselTest, SnapInsertsTheOverlayOnceAndAClipIsAppliedSavedAndRestored) {
   HWND hwnd = Start(page);
   ASSERT_TRUE(hwnd && Loaded(hwnd));
   Shot(hwnd, "tessel-unclipped");
   const RECT before = ScreenRect(hwnd);
   Click(hwnd, 1002);
-  ASSERT_TRUE(WaitFor([&] { return standin.LogHas("execScript javascript LumoraStartTesselSnap()"); }));
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 1; }));
   EXPECT_EQ(Count("insertAdjacentHTML beforeEnd"), 1u);
   EXPECT_TRUE(standin.LogHas("LumoraWidgetPictures = 'res://"));
   EXPECT_TRUE(standin.LogHas("Bob\\'s Lumora\\\\Menu\\\\Tessel.exe/PNGS/'"));  // quote and backslashes escaped
@@ -244,13 +244,13 @@ TEST_F(TesselTest, DISABLED_SnapInsertsTheOverlayOnceAndAClipIsAppliedSavedAndRe
   // The clip button drops the clip and starts a new selection in the same document: the overlay
   // is inserted once more for this document, and the window is the whole page again.
   Click(hwnd, 1002);
-  ASSERT_TRUE(WaitFor([&] { return standin.LogHas("LumoraStartTesselSnap()"); }));
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 1; }));
   rc = ScreenRect(hwnd);
   EXPECT_EQ(rc.right - rc.left, 1032);
   Click(hwnd, 1002);  // cancelled by the widget: the overlay hears of it
-  ASSERT_TRUE(WaitFor([&] { return standin.LogHas("execScript javascript LumoraCancelTessel()"); }));
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraCancelTessel()") == 1; }));
   Click(hwnd, 1002);
-  ASSERT_TRUE(WaitFor([&] { return Count("LumoraStartTesselSnap()") == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 2; })) << standin.Log();
   EXPECT_EQ(Count("insertAdjacentHTML beforeEnd"), 1u);  // reused
   // Closing while selecting after an earlier clip deletes the file.
   ASSERT_TRUE(Closes(hwnd));
