@@ -82,6 +82,7 @@ class CTesselDlg : public CDialog {
   CLabel m_title;
   CButtonST m_clip, m_close;
   ClipRecord m_record;
+  DesktopSpot m_desktop;
   bool m_bSnapMode = false;
   bool m_bHasClip = false;
   bool m_bRestored = false;
@@ -102,9 +103,10 @@ BOOL CTesselDlg::OnInitDialog() {
   m_icon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-  // On the desktop, inside the shell's window; without a shell the window stays top-level.
-  if (HWND shell = FindShellWindow()) SetParent(m_hWnd, shell);
+  // On the desktop where the shell's layout shows it, among the icons; without a shell the window
+  // stays top-level.
   SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+  m_desktop = PlaceOnDesktop(m_hWnd);
 
   m_browser.options.sinkNewWindow2 = true;
   m_browser.options.newWindowsToParent = true;
@@ -325,6 +327,9 @@ bool CTesselDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
     case WM_QUERYDRAGICON:
       result = reinterpret_cast<LRESULT>(m_icon);
       return true;
+    case WM_WINDOWPOSCHANGING:
+      KeepDesktopOrder(m_desktop, reinterpret_cast<WINDOWPOS*>(lParam));
+      return false;
     case WM_ENDSESSION:
       if (wParam) SaveOrDelete();
       return false;
