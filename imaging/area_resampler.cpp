@@ -1,5 +1,7 @@
 #include "imaging/area_resampler.h"
 
+#include "imaging/image_codec.h"
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -27,8 +29,8 @@ bool AreaResampler::StartReduced(int fullWidth, int fullHeight, int scale, Image
   scale_ = scale;
   fullW_ = fullWidth;
   fullH_ = fullHeight;
-  srcW_ = static_cast<int>((int64_t{fullWidth} + scale - 1) / scale);
-  srcH_ = static_cast<int>((int64_t{fullHeight} + scale - 1) / scale);
+  srcW_ = ReducedSide(fullWidth, scale);
+  srcH_ = ReducedSide(fullHeight, scale);
   dstW_ = dst->width();
   dstH_ = dst->height();
   channels_ = dst->channels();
