@@ -101,7 +101,7 @@ class FitSink : public ImageRowSink {
   }
   bool Begin(int width, int height, int channels) override {
     if (fullW_ == 0) Place(width, height);  // a decoder that cannot reduce: full size
-    if (width != (fullW_ + scale_ - 1) / scale_ || height != (fullH_ + scale_ - 1) / scale_) return false;
+    if (width != ReducedSide(fullW_, scale_) || height != ReducedSide(fullH_, scale_)) return false;
     if (out_.fit.width() <= 0 || out_.fit.height() <= 0) return false;
     return out_.picture.Reset(out_.fit.width(), out_.fit.height(), channels) &&
            resampler_.StartReduced(fullW_, fullH_, scale_, &out_.picture);

@@ -1,5 +1,7 @@
 #include "imaging/area_resampler.h"
 
+#include "imaging/image_codec.h"
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -27,8 +29,8 @@ bool AreaResampler::StartReduced(int fullWidth, int fullHeight, int scale, Image
   scale_ = scale;
   fullW_ = fullWidth;
   fullH_ = fullHeight;
-  srcW_ = static_cast<int>((int64_t{fullWidth} + scale - 1) / scale);
-  srcH_ = static_cast<int>((int64_t{fullHeight} + scale - 1) / scale);
+  srcW_ = ReducedSide(fullWidth, scale);
+  srcH_ = ReducedSide(fullHeight, scale);
   dstW_ = dst->width();
   dstH_ = dst->height();
   channels_ = dst->channels();
@@ -36,25 +38,45 @@ bool AreaResampler::StartReduced(int fullWidth, int fullHeight, int scale, Image
   pendingRow_ = -1;
   total_ = static_cast<uint64_t>(fullW_) * static_cast<uint64_t>(fullH_);
   inverse_ = 1.0 / static_cast<double>(total_);
+  magic_ = 0;
+#if defined(__SIZEOF_INT128__)
+  // Numerators stay below 2^(8+b) where 2^b ≥ total. For any l with 2^l ≥ total,
+  // m = ceil(2^(8+b+l) / total) makes floor(v × m / 2^(8+b+l)) = floor(v / total) for every such v
+  // (division by invariant integers using multiplication). l is chosen so that the shift is 64
+  // (the quotient is then the high half of one 64 × 64-bit product) where b allows it.
+  int b = 0;
+  while ((uint64_t{1} << b) < total_) ++b;
+  if (total_ > 1 && b <= 40) {
+    const int shift = std::max(64, 8 + 2 * b);
+    magicShift_ = shift - 64;
+    const unsigned __int128 one = 1;
+    magic_ = static_cast<uint64_t>(((one << shift) + total_ - 1) / total_);
+  }
+#endif
 
   // The buffers grow with the source width (a strip of 16,000,000 × 6 pixels needs hundreds of
   // megabytes): a size that cannot be allocated refuses the picture instead of throwing.
   try {
     colFirst_.resize(dstW_);
-    colCount_.resize(dstW_);
-    colWeights_.resize(dstW_);
-    weights_.clear();
     const int64_t cell = int64_t{scale_} * dstW_;
+    taps_ = 1;
     for (int j = 0; j < dstW_; ++j) {
       int64_t first = static_cast<int64_t>(j) * fullW_ / cell;
       int64_t last = std::min<int64_t>(((static_cast<int64_t>(j) + 1) * fullW_ - 1) / cell, srcW_ - 1);
       colFirst_[j] = static_cast<int32_t>(first);
-      colCount_[j] = static_cast<int32_t>(last - first + 1);
-      colWeights_[j] = static_cast<int32_t>(weights_.size());
-      for (int64_t k = first; k <= last; ++k)
-        weights_.push_back(static_cast<uint32_t>(Overlap(k, j, scale_, fullW_, dstW_)));
+      taps_ = std::max(taps_, static_cast<int>(last - first + 1));
     }
-    pending_.assign(static_cast<size_t>(srcW_) * channels_, 0);
+    // Every target column takes the same number of source columns, the ones past its area with a
+    // weight of 0 (and past the row's end from zeros), so the loop across runs the same way for
+    // every pixel.
+    weights_.assign(static_cast<size_t>(dstW_) * taps_, 0);
+    for (int j = 0; j < dstW_; ++j) {
+      int64_t first = colFirst_[j];
+      int64_t last = std::min<int64_t>(((static_cast<int64_t>(j) + 1) * fullW_ - 1) / cell, srcW_ - 1);
+      for (int64_t k = first; k <= last; ++k)
+        weights_[static_cast<size_t>(j) * taps_ + (k - first)] = static_cast<uint32_t>(Overlap(k, j, scale_, fullW_, dstW_));
+    }
+    pending_.assign((static_cast<size_t>(srcW_) + taps_) * channels_, 0);
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::length_error&) {
@@ -70,7 +92,7 @@ void AreaResampler::PushRow(const uint8_t* row) {
   const int64_t end = CellEnd(k, scale_, fullH_) * dstH_;  // the row's lower edge, in 1 / dstH
   int64_t firstRow = k * scale_ * dstH_ / fullH_;
   int64_t lastRow = std::min<int64_t>((end - 1) / fullH_, dstH_ - 1);
-  const size_t n = pending_.size();
+  const size_t n = static_cast<size_t>(srcW_) * channels_;  // the zeros after the row stay zero
   uint32_t* acc = pending_.data();
   for (int64_t i = firstRow; i <= lastRow; ++i) {
     const uint32_t o = static_cast<uint32_t>(Overlap(k, i, scale_, fullH_, dstH_));
@@ -88,12 +110,20 @@ void AreaResampler::PushRow(const uint8_t* row) {
   }
 }
 
-static inline uint8_t Quotient(uint64_t sum, uint64_t total, double inverse) {
-  const uint64_t v = sum + total / 2;
-  // Floating-point quotient, then corrected to the exact integer quotient (rounded half up).
-  uint64_t q = static_cast<uint64_t>(static_cast<double>(v) * inverse);
-  while (q > 0 && q * total > v) --q;
-  while ((q + 1) * total <= v) ++q;
+// sum / total_ rounded to the nearest integer, halves up, at most 255.
+inline uint8_t AreaResampler::Divide(uint64_t sum) const {
+  const uint64_t v = sum + total_ / 2;
+  uint64_t q;
+#if defined(__SIZEOF_INT128__)
+  if (magic_) {
+    q = static_cast<uint64_t>((static_cast<unsigned __int128>(v) * magic_) >> 64) >> magicShift_;
+    return static_cast<uint8_t>(q > 255 ? 255 : q);
+  }
+#endif
+  // Floating-point quotient, then corrected to the exact integer quotient.
+  q = static_cast<uint64_t>(static_cast<double>(v) * inverse_);
+  while (q > 0 && q * total_ > v) --q;
+  while ((q + 1) * total_ <= v) ++q;
   return static_cast<uint8_t>(q > 255 ? 255 : q);
 }
 
@@ -101,27 +131,26 @@ void AreaResampler::EmitRow(int y) {
   uint8_t* out = dst_->Row(y);
   const uint32_t* w = weights_.data();
   const uint32_t* acc = pending_.data();
+  const int taps = taps_;
   if (channels_ == 3) {
-    for (int j = 0; j < dstW_; ++j, out += 3) {
+    for (int j = 0; j < dstW_; ++j, out += 3, w += taps) {
       const uint32_t* p = acc + static_cast<size_t>(colFirst_[j]) * 3;
-      const uint32_t* wt = w + colWeights_[j];
       uint64_t r = 0, g = 0, b = 0;
-      for (int n = colCount_[j]; n > 0; --n, p += 3, ++wt) {
-        r += uint64_t{*wt} * p[0];
-        g += uint64_t{*wt} * p[1];
-        b += uint64_t{*wt} * p[2];
+      for (int t = 0; t < taps; ++t, p += 3) {
+        r += uint64_t{w[t]} * p[0];
+        g += uint64_t{w[t]} * p[1];
+        b += uint64_t{w[t]} * p[2];
       }
-      out[0] = Quotient(r, total_, inverse_);
-      out[1] = Quotient(g, total_, inverse_);
-      out[2] = Quotient(b, total_, inverse_);
+      out[0] = Divide(r);
+      out[1] = Divide(g);
+      out[2] = Divide(b);
     }
   } else {
-    for (int j = 0; j < dstW_; ++j) {
+    for (int j = 0; j < dstW_; ++j, w += taps) {
       const uint32_t* p = acc + colFirst_[j];
-      const uint32_t* wt = w + colWeights_[j];
       uint64_t v = 0;
-      for (int n = colCount_[j]; n > 0; --n) v += uint64_t{*wt++} * *p++;
-      *out++ = Quotient(v, total_, inverse_);
+      for (int t = 0; t < taps; ++t) v += uint64_t{w[t]} * p[t];
+      *out++ = Divide(v);
     }
   }
 }

@@ -42,9 +42,16 @@ class AreaResampler {
   int nextSrcRow_ = 0;
   uint64_t total_ = 0;     // fullW × fullH: the weight of one target pixel
   double inverse_ = 0.0;   // 1 / total_, for a division that is then made exact
-  // Per target column: first source column, number of source columns, offset of its weights.
-  std::vector<int32_t> colFirst_, colCount_, colWeights_;
+  // Division by total_ as a multiplication: quotient = ((v × magic_) >> 64) >> magicShift_,
+  // exact for every v below 256 × total_ (magic_ 0: no 128-bit product here, or total_ is 1 or
+  // too large, and the division is done the slow way).
+  uint64_t magic_ = 0;
+  int magicShift_ = 0;
+  uint8_t Divide(uint64_t sum) const;
+  // Per target column: its first source column, and the weights of taps_ source columns from there.
+  std::vector<int32_t> colFirst_;
   std::vector<uint32_t> weights_;
+  int taps_ = 1;
   // Rows are summed down the columns first, into the full-width row of the target row that is
   // still collecting source rows; the sum across, with the column weights, runs once per target
   // row. Summing down is one multiply-add per byte with a weight fixed for the row, which the

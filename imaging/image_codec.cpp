@@ -45,7 +45,7 @@ uint64_t DecoderPixelCap(ImageFormat format) {
 
 int ShrinkOnLoadScale(int width, int height, int minWidth, int minHeight) {
   for (int scale = 8; scale > 1; scale /= 2)
-    if ((width + scale - 1) / scale >= minWidth && (height + scale - 1) / scale >= minHeight) return scale;
+    if (ReducedSide(width, scale) >= minWidth && ReducedSide(height, scale) >= minHeight) return scale;
   return 1;
 }
 

@@ -30,6 +30,9 @@ class ImageRowSink {
   virtual void Row(int y, const uint8_t* pixels) = 0;
 };
 
+// One side of a picture decoded at 1/scale: divided and rounded up, as the JPEG decoder does.
+constexpr int ReducedSide(int side, int scale) { return static_cast<int>((int64_t{side} + scale - 1) / scale); }
+
 // The divisor (1, 2, 4 or 8) at which a JPEG of width × height is decoded when it is needed at no
 // less than minWidth × minHeight (shrink-on-load): the largest whose result, each side divided and
 // rounded up as the decoder does, still covers that size in both directions. A picture already at

@@ -36,7 +36,7 @@ class ShrinkSink : public ImageRowSink {
   }
   bool Begin(int width, int height, int channels) override {
     if (scale_ > 1) {  // reduced by the decoder: the output follows from the photo's own size
-      if (width != (fullW_ + scale_ - 1) / scale_ || height != (fullH_ + scale_ - 1) / scale_) return false;
+      if (width != ReducedSide(fullW_, scale_) || height != ReducedSide(fullH_, scale_)) return false;
       const PhotoSize size = PhotoOutputSize(fullW_, fullH_);
       shrink_ = true;
       return out_.Reset(size.width, size.height, channels) &&

@@ -24,7 +24,7 @@ class ShrinkSink : public lumora::ImageRowSink {
   }
   bool Begin(int width, int height, int channels) override {
     if (fullW_ == 0) fullW_ = width, fullH_ = height;
-    if (width != (fullW_ + scale_ - 1) / scale_ || height != (fullH_ + scale_ - 1) / scale_) return false;
+    if (width != lumora::ReducedSide(fullW_, scale_) || height != lumora::ReducedSide(fullH_, scale_)) return false;
     return out_.Reset(Target(fullW_, 7), Target(fullH_, 5), channels) &&
            resampler_.StartReduced(fullW_, fullH_, scale_, &out_);
   }

@@ -227,6 +227,7 @@ TEST(ImageResample, AreaAveragingMatchesTheDefinition) {
   } cases[] = {
       {800, 600, 599, 449, 3}, {40, 30, 7, 5, 3}, {13, 17, 13, 17, 3}, {9, 7, 4, 3, 1},
       {5, 1, 2, 1, 3},         {1, 5, 1, 2, 3},   {3, 2, 8, 5, 3},     {6, 4, 4, 6, 1},
+      {4000, 3000, 600, 450, 1},  // a camera photo's weights: a large divisor for every sum
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h);
