@@ -37,8 +37,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "base/files.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
@@ -48,6 +46,7 @@
 #include "lumora/generate.h"
 #include "lumora/photo_convert.h"
 #include "lumora/templates.h"
+#include "tests/support/jpeg_writer.h"
 
 namespace {
 
@@ -146,30 +145,13 @@ Image MakePhoto(int w, int h, uint64_t seed) {
 
 // The same picture as a JPEG (quality 92, 4:2:0) encoded row by row: any size, little memory.
 bool WritePhotoJpeg(const std::string& file, int w, int h, uint64_t seed, uint64_t& bytes) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 92, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  MakePhotoRows(w, h, seed, [&](int, const uint8_t* row) {
-    JSAMPROW r = const_cast<JSAMPROW>(row);
-    jpeg_write_scanlines(&c, &r, 1);
-  });
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  bool ok = files::WriteAll(file, std::string(reinterpret_cast<char*>(buf), size));
-  bytes = size;
-  free(buf);
-  return ok;
+  test::JpegWriteOptions o;
+  o.quality = 92;
+  test::JpegRowWriter jpeg(w, h, o);
+  MakePhotoRows(w, h, seed, [&](int, const uint8_t* row) { jpeg.Row(row); });
+  const std::string data = jpeg.Finish();
+  bytes = data.size();
+  return files::WriteAll(file, data);
 }
 
 int MakeSet(const std::string& folder, int w, int h, int count) {

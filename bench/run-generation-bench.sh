@@ -119,8 +119,9 @@ for s in "${sets[@]}"; do
 done
 echo
 echo "medians of $runs interleaved runs (convert: one run) on $(nproc) cores; lumora on one thread and with two"
-echo "workers, the peers with their default threading; peak RSS is the whole process. Goals: lumora (one"
-echo "thread) / vipsthumbnail <= 1.0x, peak RSS <= 60 MB; stretch: lumora with two workers <= 0.6x."
+echo "workers, the peers with their default threading; peak RSS is the whole process. Goals with"
+echo "shrink-on-load: one thread / vipsthumbnail <= 0.35x (4000x3000) and <= 0.3x (1920x1080), two"
+echo "workers <= 0.2x (4000x3000), peak RSS <= 12 MB (4000x3000, one thread)."
 
 # The catalogue of 500 templates.
 templates=$work/templates500

@@ -11,9 +11,9 @@ Called by make-artwork.sh; standard library only, byte-identical output on every
   png/clip-clip-button[-hover].png, png/clip-close-button[-hover].png     [PNGS] 22x22
 """
 import os
-import struct
 import sys
-import zlib
+
+import art_files
 
 root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
 res = os.path.join(root, "tessel", "win", "res")
@@ -28,31 +28,11 @@ GREY = (150, 150, 150)
 
 
 def write_png(name, w, h, pixel):
-    raw = bytearray()
-    for y in range(h):
-        raw.append(0)
-        for x in range(w):
-            raw += bytes(pixel(x, y))
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(png_dir, name), "wb") as f:
-        f.write(data)
+    art_files.write_png(os.path.join(png_dir, name), w, h, pixel)
 
 
 def write_bmp(name, w, h, pixel):
-    pad = (4 - (w * 3) % 4) % 4
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        for x in range(w):
-            r, g, b = pixel(x, y)
-            data += bytes((b, g, r))
-        data += b"\0" * pad
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(os.path.join(res, name), "wb") as f:
-        f.write(header + info + data)
+    art_files.write_bmp(os.path.join(res, name), w, h, pixel)
 
 
 # --- handles: a white knob with a dark rim; the hover twin is filled with the accent -----------

@@ -12,6 +12,8 @@ import os
 import struct
 import sys
 
+import art_files
+
 root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
 res = os.path.join(root, "ui", "win", "res")
 menu = os.path.join(root, "dist-data", "Menu")
@@ -27,17 +29,7 @@ ACCENT = (232, 128, 40)
 
 
 def bmp(name, w, h, pixel):
-    row_pad = (4 - (w * 3) % 4) % 4
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        for x in range(w):
-            r, g, b = pixel(x, y)
-            data += bytes((b, g, r))
-        data += b"\0" * row_pad
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(os.path.join(res, name), "wb") as f:
-        f.write(header + info + data)
+    art_files.write_bmp(os.path.join(res, name), w, h, pixel)
 
 
 def band(i):  # 0 outermost .. 3 innermost

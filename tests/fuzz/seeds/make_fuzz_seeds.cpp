@@ -17,6 +17,7 @@
 
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/zip_builder.h"
 
@@ -331,40 +332,25 @@ struct JpegKind {
 };
 
 std::string Jpeg(const JpegKind& k, int w, int h) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long len = 0;
-  jpeg_mem_dest(&c, &buf, &len);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = k.components;
-  c.in_color_space = k.in;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 80, TRUE);
-  c.comp_info[0].h_samp_factor = k.hsamp;
-  c.comp_info[0].v_samp_factor = k.vsamp;
-  if (k.progressive) jpeg_simple_progression(&c);
-  c.arith_code = k.arithmetic ? TRUE : FALSE;
-  c.restart_interval = static_cast<unsigned>(k.restart);
-  jpeg_start_compress(&c, TRUE);
+  test::JpegWriteOptions o;
+  o.components = k.components;
+  o.quality = 80;
+  o.lumaH = k.hsamp;
+  o.lumaV = k.vsamp;
+  o.progressive = k.progressive;
+  o.arithmetic = k.arithmetic;
+  o.restart = k.restart;
+  test::JpegRowWriter jpeg(w, h, o);
   Image src = Pattern(w, h, k.components == 1 ? 1 : 3, 7);
   std::vector<uint8_t> row(static_cast<size_t>(w) * k.components);
-  while (c.next_scanline < c.image_height) {
-    const uint8_t* p = src.Row(static_cast<int>(c.next_scanline));
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* p = src.Row(y);
     for (int x = 0; x < w; ++x) {
       for (int i = 0; i < k.components; ++i) row[x * k.components + i] = p[x * src.channels() + i % src.channels()];
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
+    jpeg.Row(row.data());
   }
-  jpeg_finish_compress(&c);
-  std::string out(reinterpret_cast<char*>(buf), len);
-  jpeg_destroy_compress(&c);
-  std::free(buf);
-  return out;
+  return jpeg.Finish();
 }
 
 std::string PngStart(uint32_t w, uint32_t h, int colorType, int depth, int interlace) {

@@ -12,11 +12,10 @@
 #include <fstream>
 #include <new>
 
-#include <jpeglib.h>
-
 #include "imaging/area_resampler.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
+#include "tests/support/jpeg_writer.h"
 #include "tests/support/picture_fixtures.h"
 
 namespace lumora {
@@ -105,31 +104,14 @@ TEST(ImageDecode, JpegRoundTripKeepsSizeColourAndGrey) {
 
 // A CMYK JPEG as print software writes it: Adobe marker, ink values stored inverted.
 std::string CmykJpeg(const uint8_t cmyk[4]) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &mem, &size);
-  cinfo.image_width = 8;
-  cinfo.image_height = 8;
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
+  test::JpegWriteOptions o;
+  o.components = 4;
+  o.quality = 100;
+  test::JpegRowWriter jpeg(8, 8, o);
   std::vector<uint8_t> row(8 * 4);
   for (size_t i = 0; i < row.size(); ++i) row[i] = cmyk[i % 4];
-  while (cinfo.next_scanline < 8) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string out(reinterpret_cast<char*>(mem), size);
-  jpeg_destroy_compress(&cinfo);
-  free(mem);
-  return out;
+  for (int y = 0; y < 8; ++y) jpeg.Row(row.data());
+  return jpeg.Finish();
 }
 
 TEST(ImageDecode, CmykJpegBecomesRgb) {

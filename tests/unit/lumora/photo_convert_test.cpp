@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "imaging/image_codec.h"
 #include "lumora/photo_convert.h"
+#include "tests/support/jpeg_writer.h"
 
 namespace lumora {
 namespace {
@@ -65,36 +64,19 @@ uint8_t Detail(int x, int y, int c) {
 }
 
 std::string MakeJpeg(const JpegOptions& o, const std::function<uint8_t(int, int, int)>& pixel) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = static_cast<JDIMENSION>(o.w);
-  c.image_height = static_cast<JDIMENSION>(o.h);
-  const int channels = o.kind == JpegOptions::Grey ? 1 : o.kind == JpegOptions::Cmyk ? 4 : 3;
-  c.input_components = channels;
-  c.in_color_space = channels == 1 ? JCS_GRAYSCALE : channels == 4 ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 92, TRUE);
-  if (o.kind == JpegOptions::Rgb444) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  if (o.kind == JpegOptions::Progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(o.w) * channels);
-  while (c.next_scanline < c.image_height) {
-    const int y = static_cast<int>(c.next_scanline);
+  test::JpegWriteOptions w;
+  w.components = o.kind == JpegOptions::Grey ? 1 : o.kind == JpegOptions::Cmyk ? 4 : 3;
+  w.quality = 92;
+  if (o.kind == JpegOptions::Rgb444) w.lumaH = w.lumaV = 1;
+  w.progressive = o.kind == JpegOptions::Progressive;
+  test::JpegRowWriter jpeg(o.w, o.h, w);
+  std::vector<unsigned char> row(static_cast<size_t>(o.w) * w.components);
+  for (int y = 0; y < o.h; ++y) {
     for (int x = 0; x < o.w; ++x)
-      for (int k = 0; k < channels; ++k) row[static_cast<size_t>(x) * channels + k] = pixel(x, y, k % 3);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
+      for (int k = 0; k < w.components; ++k) row[static_cast<size_t>(x) * w.components + k] = pixel(x, y, k % 3);
+    jpeg.Row(row.data());
   }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<char*>(buf), size);
-  free(buf);
-  return out;
+  return jpeg.Finish();
 }
 
 double Psnr(const Image& a, const Image& b) {
@@ -130,8 +112,9 @@ TEST(ShrinkOnLoad, SameOutputAsTheFullDecodeForEveryKindOfJpeg) {
     EXPECT_EQ(ours->width(), size.width);
     EXPECT_EQ(ours->height(), size.height);
     EXPECT_EQ(ours->channels(), reference.channels());
-    if (ours->width() == reference.width() && ours->height() == reference.height())
+    if (ours->width() == reference.width() && ours->height() == reference.height()) {
       EXPECT_GE(Psnr(reference, *ours), 40.0);
+    }
   }
 }
 
