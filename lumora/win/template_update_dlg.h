@@ -6,28 +6,24 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "packages/template_download.h"
-#include "ui/win/dialog.h"
-#include "ui/win/text_progress.h"
+#include "ui/win/worker_dialog.h"
 
 namespace lumora::win {
 
 // What the worker needs, shared with it: it outlives the dialog when a cancel ends the dialog
 // while the server sends nothing.
-struct TemplateUpdateJob {
+struct TemplateUpdateJob : WorkerJob {
   std::vector<TemplateOffer> list;
   std::string templateFolder;
-  HWND dialog = nullptr;
-  std::atomic<bool> detached{false};
   std::atomic<int> installed{0};
   std::atomic<int> failures{0};
 };
 
-class CTemplateUpdateDlg : public CDialog {
+class CTemplateUpdateDlg : public CWorkerDialog {
  public:
   explicit CTemplateUpdateDlg(std::shared_ptr<TemplateUpdateJob> job);
 
@@ -38,19 +34,10 @@ class CTemplateUpdateDlg : public CDialog {
   static void EndForProgramExit();
 
  protected:
-  BOOL OnInitDialog() override;
-  bool OnCommand(int id, int code, HWND control) override;
-  void OnTimer(UINT_PTR id) override;
-  void OnDestroy() override;
-  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  void OnWorkerSucceeded() override;
 
  private:
-  void AskCancel();
-
   std::shared_ptr<TemplateUpdateJob> m_job;
-  CTextProgressCtrl m_fileBar, m_overallBar;
-  bool m_bWorkerRunning = false;
-  bool m_bCancelled = false;
 };
 
 }  // namespace lumora::win

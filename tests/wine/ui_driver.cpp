@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "base/win/wstr.h"
 #include "tests/wine/harness.h"
 
@@ -131,6 +134,79 @@ MessageBoxInfo AnswerMessageBox(DWORD pid, int timeoutMs) {
   return info;
 }
 
+namespace {
+
+// The icon control of a message box: its one static with SS_ICON (the control id differs between
+// systems).
+HWND BoxIconControl(HWND box) {
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(c, cls, 16);
+    if (_wcsicmp(cls, L"Static") == 0 && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return c;
+  }
+  return nullptr;
+}
+
+// 32-bit pixels of a w×h bitmap filled by paint.
+template <typename Paint>
+std::vector<uint32_t> Pixels(int w, int h, Paint paint) {
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<uint32_t> out;
+  if (bmp) {
+    HGDIOBJ old = SelectObject(mem, bmp);
+    paint(mem, screen);
+    GdiFlush();
+    out.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + static_cast<size_t>(w) * h);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+  }
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+}  // namespace
+
+bool BoxShowsSystemIcon(HWND box, const wchar_t* icon) {
+  HWND control = BoxIconControl(box);
+  RECT r{};
+  if (!control || !IsWindowVisible(control) || !GetWindowRect(control, &r)) return false;
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  std::vector<uint32_t> shown = Pixels(w, h, [&](HDC mem, HDC screen) { BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY); });
+  if (shown.empty()) return false;
+  // The system icons leave their corners transparent: the top-left pixel is the background.
+  COLORREF back = RGB(shown[0] >> 16 & 0xFF, shown[0] >> 8 & 0xFF, shown[0] & 0xFF);
+  std::vector<uint32_t> drawn = Pixels(w, h, [&](HDC mem, HDC) {
+    HBRUSH brush = CreateSolidBrush(back);
+    RECT all{0, 0, w, h};
+    FillRect(mem, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(mem, 0, 0, LoadIconW(nullptr, icon), w, h, 0, nullptr, DI_NORMAL);
+  });
+  if (drawn.size() != shown.size()) return false;
+  size_t differing = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      int a = static_cast<int>(shown[i] >> shift & 0xFF), b = static_cast<int>(drawn[i] >> shift & 0xFF);
+      if (std::abs(a - b) > 16) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing * 50 <= shown.size();  // at most 2 % of the pixels, for smoothing differences
+}
+
 }  // namespace lumora::test
 
 #include "imaging/image_codec.h"
@@ -142,28 +218,15 @@ void SaveScreenshot(const std::string& name) {
   const char* folder = std::getenv("LUMORA_ARTEFACTS");
   if (!folder || !*folder) return;
   int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  GdiFlush();
+  std::vector<uint32_t> pixels = Pixels(w, h, [&](HDC mem, HDC screen) { BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY); });
+  if (pixels.empty()) return;
   Image img = Image::Create(w, h);
   for (int y = 0; y < h; ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(bits) + static_cast<size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x) img.SetPixel(x, y, {row[4 * x + 2], row[4 * x + 1], row[4 * x]});
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = pixels[static_cast<size_t>(y) * w + x];
+      img.SetPixel(x, y, {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
+    }
   }
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
   SaveBmp(img, JoinPath(folder, name + ".bmp"));
 }
 

@@ -27,6 +27,10 @@ struct MessageBoxInfo {
 MessageBoxInfo FindMessageBox(DWORD pid);
 // Waits for a message box of the process, reads it and answers it with OK.
 MessageBoxInfo AnswerMessageBox(DWORD pid, int timeoutMs = 60000);
+// Whether a message box shows this system icon (IDI_ERROR, ...) on screen: the pixels of its icon
+// control compared with the icon drawn here over the control's own background. The box must not
+// be covered; wait for it, since the box paints after it appears.
+bool BoxShowsSystemIcon(HWND box, const wchar_t* icon);
 
 }  // namespace lumora::test
 

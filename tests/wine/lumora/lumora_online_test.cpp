@@ -233,9 +233,25 @@ TEST_F(LumoraOnlineTest, TheBridgeAnswersPagesAndTheirBoxesAreErrorBoxes) {
   Start();
   MessageBoxInfo test = AnswerMessageBox(app.id(), 30000);
   EXPECT_EQ(test.text, "Test Passed");
-  MessageBoxInfo alert = AnswerMessageBox(app.id(), 30000);
+  MessageBoxInfo alert;
+  ASSERT_TRUE(WaitFor([&] { return (alert = FindMessageBox(app.id())).hwnd != nullptr; }, seconds(30)));
   EXPECT_EQ(alert.text, "页面提示");
   EXPECT_EQ(alert.caption, "lumora Update");
+  // The error icon, as the screen shows it (the box paints a moment after it appears); the same
+  // comparison tells the information icon apart, so it is not a check that anything passes.
+  SetWindowPos(alert.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(WaitFor([&] { return BoxShowsSystemIcon(alert.hwnd, IDI_ERROR); }, seconds(30)))
+      << "the page's box shows the error icon";
+  EXPECT_FALSE(BoxShowsSystemIcon(alert.hwnd, IDI_INFORMATION));
+  int buttons = 0;
+  for (HWND c = GetWindow(alert.hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(c, cls, 16);
+    if (_wcsicmp(cls, L"Button") == 0 && IsWindowVisible(c)) ++buttons;
+  }
+  EXPECT_EQ(buttons, 1) << "OK only";
+  PostMessageW(alert.hwnd, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(alert.hwnd); }, seconds(10)));
   EXPECT_TRUE(browser.LogHas("Invoke IM_LumoraTest -> 0x00000000 true")) << "a property read answers without a box";
   EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "the property read showed no box";
   EXPECT_FALSE(Visible(main, kTip)) << "nothing new offered";
@@ -291,7 +307,7 @@ TEST_F(LumoraOnlineTest, ADamagedUpgradeLeavesTheTemplateAsItWas) {
   CloseAndExpectPromptEnd();
 }
 
-TEST_F(LumoraOnlineTest, AQuitMidDownloadEndsTheProgramWithoutInstalling) {
+TEST_F(LumoraOnlineTest, StrayMessagesAndAQuitMidDownloadEndTheProgramWithoutInstalling) {
   ASSERT_TRUE(browser.registered());
   std::string path = prefix + "/pk/12.zip";
   std::string z = Package(12, 4096 * 40);
@@ -306,6 +322,22 @@ TEST_F(LumoraOnlineTest, AQuitMidDownloadEndsTheProgramWithoutInstalling) {
   ASSERT_TRUE(WaitFor([&] { return (update = FindDialog(app.id(), L"正在更新模板，请稍等...")) != nullptr; }, seconds(30)));
   ASSERT_TRUE(WaitFor([&] { return WindowText(GetDlgItem(update, kUpdStatus)).find("已下载") != std::string::npos; },
                       seconds(30)));
+  // Messages any process can post to the dialog: "the list was completed", news with a pointer
+  // nobody made, "the worker could not start". None of them ends the dialog, shows a box or
+  // crashes the program: the download goes on.
+  PostMessageW(update, WM_USER + 200, 1, 0);
+  PostMessageW(update, WM_APP + 1, kUpdStatus, 0x10);
+  PostMessageW(update, WM_APP + 3, 0, 0);
+  Click(update, kUpdCancel);  // handled after them: its question shows that they have been handled
+  MessageBoxInfo box;
+  ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(app.id())).hwnd != nullptr; }, seconds(30)));
+  EXPECT_EQ(box.text, "确认要取消更新吗？") << "no other box came first";
+  std::string status = WindowText(GetDlgItem(update, kUpdStatus));
+  PostMessageW(box.hwnd, WM_COMMAND, IDNO, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box.hwnd); }, seconds(10)));
+  EXPECT_TRUE(WaitFor([&] { return WindowText(GetDlgItem(update, kUpdStatus)) != status; }, seconds(30)))
+      << "the download goes on";
+  EXPECT_TRUE(IsWindow(update));
   // What the program updater does to the suite's windows.
   PostThreadMessageW(GetWindowThreadProcessId(main, nullptr), WM_QUIT, 0, 0);
   DWORD code = 99;
