@@ -4,25 +4,6 @@
 
 namespace lumora::host {
 
-ShellLayout ClassifyShell(const ShellFacts& f) {
-  if (!f.shell || !f.view) return ShellLayout::None;
-  if (!f.viewUnderShell) return ShellLayout::Raised;
-  // Either mark will do: the view turns layered, and the shell keeps its wallpaper layer inside
-  // "Progman", only in the newer layout.
-  if (f.viewLayered || f.layerInShell) return ShellLayout::Layered;
-  return ShellLayout::Classic;
-}
-
-const char* LayoutName(ShellLayout layout) {
-  switch (layout) {
-    case ShellLayout::Classic: return "classic";
-    case ShellLayout::Raised: return "raised";
-    case ShellLayout::Layered: return "layered";
-    case ShellLayout::None: break;
-  }
-  return "none";
-}
-
 AttachMode ParseAttachMode(const std::string& text) {
   const std::string v = AsciiLower(Trim(text));
   if (v == "view") return AttachMode::View;
@@ -34,7 +15,8 @@ AttachMode ParseAttachMode(const std::string& text) {
 AttachPlan PlanAttach(ShellLayout layout, AttachMode mode, const ShellFacts& facts, bool layerAsked) {
   if (mode == AttachMode::Bottom) return {AttachTarget::TopLevel, false};
   if (layout == ShellLayout::None) return {AttachTarget::Wait, false};
-  const bool wantLayer = mode == AttachMode::Layer || (mode == AttachMode::Auto && layout == ShellLayout::Layered);
+  const bool wantLayer =
+      mode == AttachMode::Layer || (mode == AttachMode::Auto && DesktopPlaceFor(layout) == DesktopPlace::BelowView);
   if (!wantLayer) return {AttachTarget::View, false};
   switch (layout) {
     case ShellLayout::Layered:

@@ -1,34 +1,18 @@
 #pragma once
 // Where the photo desktop goes in the shell's desktop, and when the host tries again: decisions
-// that need no window, so they are tested on their own.
-//
-// The shell keeps its desktop view ("SHELLDLL_DefView", the icons) in one of three layouts:
-//   classic  the view is a child of "Progman";
-//   raised   the view is a child of a top-level "WorkerW" (Windows 10/11 as soon as a program asks
-//            the shell for its wallpaper layer: that is another top-level "WorkerW", behind the
-//            view's one and in front of "Progman");
-//   layered  the view is a layered child of "Progman" (Windows 11 24H2 and later), and the
-//            wallpaper layer is a "WorkerW" child of "Progman" below it.
+// that need no window, so they are tested on their own. The layouts of the shell and where a
+// window on the desktop goes in each are shared with the widgets (base/shell_layout.h).
 #include <cstdint>
 #include <string>
 
+#include "base/shell_layout.h"
+
 namespace lumora::host {
 
-enum class ShellLayout { None, Classic, Raised, Layered };
-
-// What the host has read of the shell's windows.
-struct ShellFacts {
-  bool shell = false;           // "Progman" exists
-  bool view = false;            // its view was found (under "Progman" or a top-level "WorkerW")
-  bool viewUnderShell = false;  // the view's parent is "Progman"
-  bool viewLayered = false;     // the view carries WS_EX_LAYERED
-  bool layerInShell = false;    // a "WorkerW" child of "Progman"
-  bool layerTopLevel = false;   // a top-level "WorkerW" without the view, behind the view's one
-};
-
-// None while the shell or its view is missing (it is starting, or there is none).
-ShellLayout ClassifyShell(const ShellFacts& facts);
-const char* LayoutName(ShellLayout layout);
+using lumora::ClassifyShell;
+using lumora::LayoutName;
+using lumora::ShellFacts;
+using lumora::ShellLayout;
 
 // The "Attach" key of "Glowpane.ini":
 //   auto    (or no key) the choice per layout below;
@@ -57,10 +41,9 @@ struct AttachPlan {
 // layerAsked: the shell was already asked for its layer in this round of attempts; a shell that
 // did not make one by the next attempt is taken not to have one (the view is used instead).
 //
-// auto chooses the view in the classic and raised layouts (the view is an ordinary window whose
-// children draw, and the photo sits on the desktop like a picture among the icons), and the
-// wallpaper layer in the layered one (what a child of a layered view draws is not certain, while a
-// layered sibling placed directly below the view is drawn by the shell's composition).
+// auto chooses as for every window on the desktop (DesktopPlaceFor): the view in the classic and
+// raised layouts, where the photo sits on the desktop like a picture among the icons, and the
+// wallpaper layer below the view in the layered one.
 AttachPlan PlanAttach(ShellLayout layout, AttachMode mode, const ShellFacts& facts, bool layerAsked);
 
 // Bursts of display changes, DPI changes, wake-ups and unlocks come as several messages: the

@@ -50,17 +50,6 @@ constexpr UINT kWatchMs = 1000;
 
 unsigned long long Now() { return GetTickCount64(); }
 
-ShellFacts FactsOf(const win::ShellDesktop& d) {
-  ShellFacts f;
-  f.shell = d.shell != nullptr;
-  f.view = d.view != nullptr;
-  f.viewUnderShell = d.view && d.viewParent == d.shell;
-  f.viewLayered = d.viewLayered;
-  f.layerInShell = d.layer && GetAncestor(d.layer, GA_PARENT) == d.shell;
-  f.layerTopLevel = d.layer && !f.layerInShell;
-  return f;
-}
-
 // A window region of the rectangles (window coordinates); null for none.
 HRGN RegionOf(const std::vector<Rect>& rects) {
   std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
@@ -285,7 +274,7 @@ bool CGlowpaneDlg::TryAttach() {
   }
   const win::ShellDesktop desk = win::ReadShellDesktop();
   m_shell = desk.shell;
-  const ShellFacts facts = FactsOf(desk);
+  const ShellFacts facts = win::FactsOf(desk);
   const AttachPlan plan = PlanAttach(ClassifyShell(facts), m_attachMode, facts, m_layerAsked);
   if (plan.askForLayer && desk.shell) {
     DWORD_PTR ignored = 0;

@@ -177,11 +177,7 @@ void CMainDlg::OnDownloadTemplates() {
 void CMainDlg::OnScriptCall(int id, const std::string* text, VARIANT* result) {
   switch (id) {
     case 1:  // IM_IsLumoraBrowser
-      if (result) {
-        VariantInit(result);
-        result->vt = VT_BOOL;
-        result->boolVal = VARIANT_TRUE;
-      }
+      ScriptAnswerTrue(result);
       break;
     case 2:  // IM_LumoraClose
       if (m_chooser) m_chooser->Cancel();

@@ -14,64 +14,41 @@
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "imaging/image_codec.h"
-#include "ui/win/loading_view.h"
 #include "pocketlens/widget_args.h"
 #include "resource.h"
 #include "ui/script_bridge.h"
 #include "ui/widget_frame.h"
-#include "ui/win/button_st.h"
-#include "ui/win/dialog.h"
-#include "ui/win/label.h"
+#include "ui/win/browser_host.h"
 #include "ui/win/resources.h"
-#include "ui/win/simple_browser.h"
 #include "ui/win/widget_chrome.h"
+#include "ui/win/widget_dialog.h"
 
 namespace lumora::win {
 namespace {
 
-class CPocketlensDlg : public CDialog {
+class CPocketlensDlg : public CWidgetDialog {
  public:
-  explicit CPocketlensDlg(const pocketlens::WidgetCommand& cmd) : CDialog(IDD_POCKETLENS_DIALOG), m_cmd(cmd) {}
+  explicit CPocketlensDlg(const pocketlens::WidgetCommand& cmd) : CWidgetDialog(IDD_POCKETLENS_DIALOG), m_cmd(cmd) {}
   ~CPocketlensDlg() override {
-    if (m_background) DeleteObject(m_background);
     for (HANDLE h : m_children) CloseHandle(h);
   }
-  void RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result);
+  void RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result) override;
 
  protected:
   BOOL OnInitDialog() override;
+  LRESULT OnBrowserNotify(const BrowserNotification& note) override;
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-  bool PreTranslateMessage(MSG& msg) override;
-  void OnOK() override {}  // Enter never closes
 
  private:
   void ApplyMask(int width, int height);
   void StartChild(const pocketlens::OpenRequest& request, bool full);
 
   pocketlens::WidgetCommand m_cmd;
-  HICON m_icon = nullptr;
-  HBITMAP m_background = nullptr;
-  SimpleBrowser m_browser;
-  CButtonST m_close;
-  CLabel m_title;
-  CLoadingView m_loading;
-  bool m_shown = false;
   std::vector<HANDLE> m_children;  // the widgets this one started, while they may still run
 };
 
-CPocketlensDlg* g_dialog = nullptr;
-
-void ScriptAction(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result) {
-  if (g_dialog) g_dialog->RunScript(id, args, result);
-}
-
-CImpIDispatch g_external(browser::PocketlensMethods(), ScriptAction);
-
 BOOL CPocketlensDlg::OnInitDialog() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  m_icon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
-  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-  SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+  SetWidgetIcon();
   SetPropW(m_hWnd, protocol::kPropMiniBrowser, reinterpret_cast<HANDLE>(1));
   SetWindowLongPtrW(m_hWnd, GWL_STYLE, GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
   if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
@@ -88,14 +65,14 @@ BOOL CPocketlensDlg::OnInitDialog() {
   MoveWindow(m_hWnd, win.x, win.y, win.width, win.height, FALSE);
 
   if (m_cmd.framed) {
-    m_background = FramedBackground(win.width, win.height);
+    SetBackground(FramedBackground(win.width, win.height));
     SetUpFrameControls(m_hWnd, m_close, m_title);
     PlaceFrameControls(m_hWnd, win.width);
     RoundWidgetCorners(m_hWnd, win.width, win.height, false);
   } else {
     Image background = Image::Create(win.width, win.height);
     background.Fill(kWidgetBackground);
-    m_background = ImageToBitmap(background);
+    SetBackground(ImageToBitmap(background));
     ShowWindow(GetDlgItem(IDCANCEL), SW_HIDE);
     ShowWindow(GetDlgItem(IDC_TITLE), SW_HIDE);
   }
@@ -104,9 +81,7 @@ BOOL CPocketlensDlg::OnInitDialog() {
     MoveWindow(page, layout.page.x, layout.page.y, w, h, FALSE);
     ShowWindow(page, SW_HIDE);
   }
-  m_loading.LoadMovie(W(ProgramFolder() + "loading.swf"));
-  m_browser.LoadPageResource(IDR_HTML_LOADING);
-  m_browser.Navigate(m_cmd.address);
+  StartLoading(IDR_HTML_LOADING, m_cmd.address);
   if (!m_cmd.mask.empty()) ApplyMask(win.width, win.height);
   InvalidateRect(m_hWnd, nullptr, TRUE);
   return TRUE;
@@ -180,11 +155,7 @@ void CPocketlensDlg::StartChild(const pocketlens::OpenRequest& request, bool ful
 void CPocketlensDlg::RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result) {
   switch (id) {
     case 1:  // IM_IsLumoraBrowser
-      if (result) {
-        VariantInit(result);
-        result->vt = VT_BOOL;
-        result->boolVal = VARIANT_TRUE;
-      }
+      ScriptAnswerTrue(result);
       break;
     case 2:  // IM_LumoraClose
       OnCancel();
@@ -206,74 +177,17 @@ void CPocketlensDlg::RunScript(int id, const std::vector<browser::ScriptArg>& ar
   }
 }
 
-bool CPocketlensDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (msg) {
-    case WM_NOTIFY: {
-      auto* note = reinterpret_cast<BrowserNotification*>(lParam);
-      if (!note || note->hdr.hwndFrom != m_browser.GetSafeHwnd() || !m_browser.GetSafeHwnd()) return false;
-      switch (note->hdr.code) {
-        case browser::NotifyDocumentComplete:
-          ShowWindow(m_browser.GetSafeHwnd(), SW_SHOW);
-          if (m_loading.GetSafeHwnd()) ShowWindow(m_loading.GetSafeHwnd(), SW_HIDE);
-          m_shown = true;
-          break;
-        case browser::NotifyTitleChange:
-          if (m_title.GetSafeHwnd()) m_title.SetText(W(note->text));
-          SetWindowTextW(m_hWnd, W(note->text).c_str());
-          break;
-        case browser::NotifyWindowClosing:
-          PostMessageW(m_hWnd, WM_QUIT, 0, 0);
-          break;
-      }
-      result = 0;
-      return true;
-    }
-    case WM_NCHITTEST:
-      result = HTCAPTION;
-      return true;
-    case WM_ERASEBKGND: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, m_background);
-      BITMAP bm{};
-      GetObject(m_background, sizeof bm, &bm);
-      BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
-      result = TRUE;
-      return true;
-    }
-    case WM_QUERYDRAGICON:
-      result = reinterpret_cast<LRESULT>(m_icon);
-      return true;
-    case WM_DESTROY:
-      RemovePropW(m_hWnd, protocol::kPropMiniBrowser);
-      return false;
+LRESULT CPocketlensDlg::OnBrowserNotify(const BrowserNotification& note) {
+  if (note.hdr.code == browser::NotifyDocumentComplete) {
+    ShowPage();
+    return 0;
   }
-  return false;
+  return CWidgetDialog::OnBrowserNotify(note);
 }
 
-bool CPocketlensDlg::PreTranslateMessage(MSG& msg) {
-  if (msg.message == WM_KEYDOWN) {
-    bool toPage = m_browser.GetSafeHwnd() && IsChild(m_browser.GetSafeHwnd(), msg.hwnd);
-    bool editable = toPage && msg.wParam == VK_RETURN && m_browser.FocusIsEditable();
-    switch (browser::WidgetDialogKey(msg.message, msg.wParam, editable)) {
-      case browser::WidgetKey::Close:
-        OnCancel();
-        return true;
-      case browser::WidgetKey::Swallow:
-        return true;
-      case browser::WidgetKey::ToPage:
-        if (!m_browser.PreTranslateMessage(msg)) {
-          TranslateMessage(&msg);
-          DispatchMessageW(&msg);
-        }
-        return true;
-      case browser::WidgetKey::Dialog:
-        break;
-    }
-  }
-  return m_browser.PreTranslateMessage(msg);
+bool CPocketlensDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (msg == WM_DESTROY) RemovePropW(m_hWnd, protocol::kPropMiniBrowser);
+  return CWidgetDialog::OnMessage(msg, wParam, lParam, result);
 }
 
 }  // namespace
@@ -283,19 +197,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace lumora;
   auto cmd = pocketlens::ParseWidgetCommandLine(U8(GetCommandLineW()));
   if (!cmd) return 0;
-  win::EnsureBrowserEmulation();
-  if (FAILED(OleInitialize(nullptr))) return 0;
-  win::CCustomOccManager manager;
-  manager.external = &win::g_external;
-  manager.messageCaption = W(kMakerHomePage);
-  manager.scriptSites = {cmd->address};  // besides the maker's host, the site it was opened for
-  win::SetOccManager(manager);
-  {
-    win::CPocketlensDlg dlg(*cmd);
-    win::g_dialog = &dlg;
-    dlg.DoModal();
-    win::g_dialog = nullptr;
-  }
-  OleUninitialize();
+  win::CPocketlensDlg dlg(*cmd);
+  // Besides the maker's host, the site it was opened for gets the script object.
+  win::RunWidget(dlg, browser::PocketlensMethods(), cmd->address);
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/files.h"
-#include "base/maker_site.h"
 #include "base/protocol.h"
 #include "base/win/processes.h"
 #include "base/win/shell_windows.h"
@@ -19,13 +18,9 @@
 #include "tessel/clip_geometry.h"
 #include "tessel/clip_record.h"
 #include "ui/widget_frame.h"
-#include "ui/win/button_st.h"
-#include "ui/win/dialog.h"
-#include "ui/win/label.h"
-#include "ui/win/loading_view.h"
 #include "ui/win/resources.h"
-#include "ui/win/simple_browser.h"
 #include "ui/win/widget_chrome.h"
+#include "ui/win/widget_dialog.h"
 
 namespace lumora::win {
 namespace {
@@ -47,25 +42,20 @@ std::vector<Rect> Monitors() {
   return monitors;
 }
 
-class CTesselDlg : public CDialog {
+class CTesselDlg : public CWidgetDialog {
  public:
-  explicit CTesselDlg(const tessel::ClipCommand& cmd) : CDialog(IDD_TESSEL_DIALOG), m_cmd(cmd) {
+  explicit CTesselDlg(const tessel::ClipCommand& cmd) : CWidgetDialog(IDD_TESSEL_DIALOG), m_cmd(cmd) {
     m_clipFile = tessel::ClipFilePath(ProgramFolder(), tessel::ClipIdentifier(cmd));
   }
-  ~CTesselDlg() override {
-    if (m_background) DeleteObject(m_background);
-  }
-  void RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result);
+  void RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result) override;
 
  protected:
   BOOL OnInitDialog() override;
   bool OnCommand(int id, int code, HWND control) override;
+  LRESULT OnBrowserNotify(const BrowserNotification& note) override;
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-  bool PreTranslateMessage(MSG& msg) override;
-  void OnOK() override {}  // Enter never closes
 
  private:
-  LRESULT OnBrowserNotify(const BrowserNotification& note);
   void Layout(int width, int height, const Rect& page, const Rect* region);
   void ApplyClip();
   void ToggleSnap();
@@ -75,13 +65,9 @@ class CTesselDlg : public CDialog {
 
   tessel::ClipCommand m_cmd;
   std::string m_clipFile;
-  HICON m_icon = nullptr;
-  HBITMAP m_background = nullptr;
-  SimpleBrowser m_browser;
-  CLoadingView m_loading;
-  CLabel m_title;
-  CButtonST m_clip, m_close;
+  CButtonST m_clip;
   ClipRecord m_record;
+  DesktopSpot m_desktop;
   bool m_bSnapMode = false;
   bool m_bHasClip = false;
   bool m_bRestored = false;
@@ -89,22 +75,12 @@ class CTesselDlg : public CDialog {
   bool m_bSaved = false;
 };
 
-CTesselDlg* g_dialog = nullptr;
-
-void ScriptAction(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result) {
-  if (g_dialog) g_dialog->RunScript(id, args, result);
-}
-
-CImpIDispatch g_external(browser::TesselMethods(), ScriptAction);
-
 BOOL CTesselDlg::OnInitDialog() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  m_icon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
-  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-  SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-  // On the desktop, inside the shell's window; without a shell the window stays top-level.
-  if (HWND shell = FindShellWindow()) SetParent(m_hWnd, shell);
+  SetWidgetIcon();
+  // On the desktop where the shell's layout shows it, among the icons; without a shell the window
+  // stays top-level.
   SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+  m_desktop = PlaceOnDesktop(m_hWnd);
 
   m_browser.options.sinkNewWindow2 = true;
   m_browser.options.newWindowsToParent = true;
@@ -138,9 +114,7 @@ BOOL CTesselDlg::OnInitDialog() {
   Layout(start.window.Width(), start.window.Height(), start.page, start.hasRegion ? &start.region : nullptr);
 
   if (HWND page = m_browser.GetSafeHwnd()) ShowWindow(page, SW_HIDE);
-  m_loading.LoadMovie(W(ProgramFolder() + "loading.swf"));
-  m_browser.LoadPageResource(IDR_HTML_LOADING);
-  m_browser.Navigate(m_cmd.address);
+  StartLoading(IDR_HTML_LOADING, m_cmd.address);
   // Marked last, so that whoever finds the window finds it in its place.
   SetIdentity(m_hWnd, protocol::kPropClip);
   return TRUE;
@@ -149,8 +123,7 @@ BOOL CTesselDlg::OnInitDialog() {
 // The frame for a width × height window whose corner stays, the page at its rectangle, and only
 // the region of the page (browser coordinates) showing when one is given.
 void CTesselDlg::Layout(int width, int height, const Rect& page, const Rect* region) {
-  if (m_background) DeleteObject(m_background);
-  m_background = FramedBackground(width, height);
+  SetBackground(FramedBackground(width, height));
   PlaceFrameControls(m_hWnd, width);
   ControlRect c = tessel::ClipButtonRect(width);
   MoveWindow(GetDlgItem(IDC_CLIP), c.x, c.y, c.width, c.height, FALSE);
@@ -251,8 +224,7 @@ LRESULT CTesselDlg::OnBrowserNotify(const BrowserNotification& note) {
         SetOccManager(manager);
       }
       m_bDocumentLoaded = true;
-      ShowWindow(m_browser.GetSafeHwnd(), SW_SHOW);
-      if (m_loading.GetSafeHwnd()) ShowWindow(m_loading.GetSafeHwnd(), SW_HIDE);
+      ShowPage();
       ShowWindow(GetDlgItem(IDC_CLIP), SW_SHOW);
       if (m_bRestored) ApplyClip();
       // Nothing of the window can be seen: the shell isn't showing its desktop yet.
@@ -263,15 +235,8 @@ LRESULT CTesselDlg::OnBrowserNotify(const BrowserNotification& note) {
       if (kind == NULLREGION) ShellOpen(ProgramFolder() + protocol::kPlaceholderOwnName, SW_SHOWNORMAL);
       return 0;
     }
-    case browser::NotifyTitleChange:
-      m_title.SetText(W(note.text));
-      SetWindowTextW(m_hWnd, W(note.text).c_str());
-      return 0;
-    case browser::NotifyWindowClosing:
-      PostMessageW(m_hWnd, WM_QUIT, 0, 0);
-      return 0;
   }
-  return 0;
+  return CWidgetDialog::OnBrowserNotify(note);
 }
 
 bool CTesselDlg::OnCommand(int id, int code, HWND control) {
@@ -301,30 +266,9 @@ void CTesselDlg::SaveOrDelete() {
 
 bool CTesselDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
-    case WM_NOTIFY: {
-      auto* note = reinterpret_cast<BrowserNotification*>(lParam);
-      if (!note || !m_browser.GetSafeHwnd() || note->hdr.hwndFrom != m_browser.GetSafeHwnd()) return false;
-      result = OnBrowserNotify(*note);
-      return true;
-    }
-    case WM_NCHITTEST:
-      result = HTCAPTION;
-      return true;
-    case WM_ERASEBKGND: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, m_background);
-      BITMAP bm{};
-      GetObject(m_background, sizeof bm, &bm);
-      BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
-      result = TRUE;
-      return true;
-    }
-    case WM_QUERYDRAGICON:
-      result = reinterpret_cast<LRESULT>(m_icon);
-      return true;
+    case WM_WINDOWPOSCHANGING:
+      KeepDesktopOrder(m_desktop, reinterpret_cast<WINDOWPOS*>(lParam));
+      return false;
     case WM_ENDSESSION:
       if (wParam) SaveOrDelete();
       return false;
@@ -333,30 +277,7 @@ bool CTesselDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
       RemoveIdentity(m_hWnd, protocol::kPropClip);
       return false;
   }
-  return false;
-}
-
-bool CTesselDlg::PreTranslateMessage(MSG& msg) {
-  if (msg.message == WM_KEYDOWN) {
-    bool toPage = m_browser.GetSafeHwnd() && IsChild(m_browser.GetSafeHwnd(), msg.hwnd);
-    bool editable = toPage && msg.wParam == VK_RETURN && m_browser.FocusIsEditable();
-    switch (browser::WidgetDialogKey(msg.message, msg.wParam, editable)) {
-      case browser::WidgetKey::Close:
-        OnCancel();
-        return true;
-      case browser::WidgetKey::Swallow:
-        return true;
-      case browser::WidgetKey::ToPage:
-        if (!m_browser.PreTranslateMessage(msg)) {
-          TranslateMessage(&msg);
-          DispatchMessageW(&msg);
-        }
-        return true;
-      case browser::WidgetKey::Dialog:
-        break;
-    }
-  }
-  return m_browser.PreTranslateMessage(msg);
+  return CWidgetDialog::OnMessage(msg, wParam, lParam, result);
 }
 
 }  // namespace
@@ -366,21 +287,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace lumora;
   auto cmd = tessel::ParseClipCommandLine(U8(GetCommandLineW()));
   if (!cmd) return 0;
-  win::EnsureBrowserEmulation();
-  if (FAILED(OleInitialize(nullptr))) return 0;
-  win::CCustomOccManager manager;
-  manager.external = &win::g_external;
-  manager.messageCaption = W(kMakerHomePage);
+  win::CTesselDlg dlg(*cmd);
   // The clipped page is the user's own choice and our selection script runs inside it: its site
   // keeps window.external (pages reached from it by a link open outside anyway).
-  manager.scriptSites = {cmd->address};
-  win::SetOccManager(manager);
-  {
-    win::CTesselDlg dlg(*cmd);
-    win::g_dialog = &dlg;
-    dlg.DoModal();
-    win::g_dialog = nullptr;
-  }
-  OleUninitialize();
+  win::RunWidget(dlg, browser::TesselMethods(), cmd->address);
   return 0;
 }

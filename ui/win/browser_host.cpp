@@ -49,11 +49,7 @@ HRESULT CImpIDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
   for (const auto& m : m_table) known = known || m.id == id;
   switch (browser::ClassifyInvoke(known, flags)) {
     case browser::InvokeKind::PropertyRead:
-      if (result) {
-        VariantInit(result);
-        result->vt = VT_BOOL;
-        result->boolVal = VARIANT_TRUE;
-      }
+      ScriptAnswerTrue(result);
       break;
     case browser::InvokeKind::MethodCall:
       if (m_action) m_action(id, ScriptArgs(params), result);
@@ -62,6 +58,13 @@ HRESULT CImpIDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
       break;
   }
   return S_OK;
+}
+
+void ScriptAnswerTrue(VARIANT* result) {
+  if (!result) return;
+  VariantInit(result);
+  result->vt = VT_BOOL;
+  result->boolVal = VARIANT_TRUE;
 }
 
 browser::ScriptArg ReadScriptArg(const VARIANT& v) {

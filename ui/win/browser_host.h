@@ -38,6 +38,9 @@ class CImpIDispatch final : public IDispatch {
   LONG m_refs = 1;
 };
 
+// Answers a script's call or property read with true (when it asks for an answer at all).
+void ScriptAnswerTrue(VARIANT* result);
+
 // A script argument read through the automation conversions: text and a 32-bit number where the
 // value converts; what doesn't convert stays unset and takes its default.
 browser::ScriptArg ReadScriptArg(const VARIANT& v);

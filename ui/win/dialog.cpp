@@ -93,6 +93,12 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     if (msg == WM_NCDESTROY) {
       SetWindowLongPtrW(hwnd, DWLP_USER, 0);
       self->m_hWnd = nullptr;
+      // Destroyed from outside (with its parent in another process, say): the modal run ends too,
+      // rather than wait on without a window.
+      if (self->m_modal && self->m_running) {
+        self->m_running = false;
+        PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+      }
     }
     return r;
   } catch (...) {

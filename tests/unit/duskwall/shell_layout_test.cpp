@@ -30,6 +30,14 @@ TEST(ShellLayout, WindowsAreReadAsTheirLayout) {
   for (const Case& c : cases) EXPECT_EQ(ClassifyShell(c.facts), c.layout) << LayoutName(c.layout);
 }
 
+// What the host's default and the desktop widgets follow.
+TEST(ShellLayout, WindowsOnTheDesktopGoWhereEachLayoutDrawsThem) {
+  EXPECT_EQ(DesktopPlaceFor(ShellLayout::None), DesktopPlace::Undecided);
+  EXPECT_EQ(DesktopPlaceFor(ShellLayout::Classic), DesktopPlace::View);
+  EXPECT_EQ(DesktopPlaceFor(ShellLayout::Raised), DesktopPlace::View);
+  EXPECT_EQ(DesktopPlaceFor(ShellLayout::Layered), DesktopPlace::BelowView);
+}
+
 TEST(ShellLayout, EachModePlansItsTargetPerLayout) {
   using T = AttachTarget;
   struct Case {

@@ -100,6 +100,16 @@ class TesselTest : public ::testing::Test {
   std::string ClipFile(const std::string& address, const std::string& suffix = "") const {
     return tessel::ClipFilePath(menu + "\\", tessel::ClipIdentifier({address, suffix}));
   }
+  // A 300 x 200 clip saved for the test page, its window at (100, 80).
+  bool SaveClip() const {
+    tessel::ClipRecord r;
+    r.clipWidth = 300;
+    r.clipHeight = 200;
+    r.windowLeft = 100;
+    r.windowTop = 80;
+    r.present = true;
+    return tessel::WriteClipFile(ClipFile(page), r);
+  }
   // The clip window, found as the suite finds it: in the shell's desktop, else top-level.
   HWND ClipWindow() const {
     std::vector<HWND> found = win::FindSuiteWindows(protocol::kPropClip);
@@ -127,6 +137,9 @@ class TesselTest : public ::testing::Test {
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(Page(hwnd), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 20000, &answer);
   }
+  // How often the widget ran this entry of the overlay: whole log lines, since the overlay's own
+  // script, logged when it runs once per document, names its entries in their definitions.
+  size_t Calls(const std::string& entry) const { return Count("execScript javascript " + entry + "\n"); }
   size_t Count(const std::string& text) const {
     std::string log = standin.Log();
     size_t n = 0;
@@ -147,12 +160,12 @@ class TesselTest : public ::testing::Test {
 
 const wchar_t kClipApply[] = L"external LumoraWebWidget_ClipApply 50 900 1200 2000 1024 600 50 900.0 300 200";
 
-TEST_F(TesselTest, StartsCentredInTheShellWindowAsAToolWindow) {
+TEST_F(TesselTest, StartsCentredOnTheDesktopAsAToolWindow) {
   shell = Process::Start(StandinsFolder() + "progman.exe");
-  ASSERT_TRUE(WaitFor([] { return win::FindShellWindow() != nullptr; }));
+  ASSERT_TRUE(WaitFor([] { return win::ReadShellDesktop().view != nullptr; }));
   HWND hwnd = Start(page);  // the own path is quoted: it has blanks
   ASSERT_TRUE(hwnd);
-  EXPECT_EQ(GetAncestor(hwnd, GA_PARENT), win::FindShellWindow());
+  EXPECT_EQ(GetAncestor(hwnd, GA_PARENT), win::ReadShellDesktop().view);
   EXPECT_TRUE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   RECT rc = ScreenRect(hwnd);
   EXPECT_EQ(rc.right - rc.left, 1032);
@@ -170,7 +183,7 @@ TEST_F(TesselTest, StartsCentredInTheShellWindowAsAToolWindow) {
   ASSERT_TRUE(tip) << "the clip button has no tooltip";
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
   EXPECT_EQ(TooltipText(tip, hwnd, GetDlgItem(hwnd, 1002)), "剪裁窗口");
-  // The updater's and the uninstaller's closer finds the clip inside the shell window.
+  // The updater's and the uninstaller's closer finds the clip on the desktop.
   win::CloseSuitePrograms();
   EXPECT_TRUE(widget.Wait(seconds(20)));
   // An empty address: no window at all.
@@ -179,16 +192,83 @@ TEST_F(TesselTest, StartsCentredInTheShellWindowAsAToolWindow) {
   EXPECT_TRUE(none.Windows(false).empty());
 }
 
-// Off until its intermittent failure is understood: on a loaded machine the third press of the
-// clip button at times starts no second selection (the count of start calls stays at one), in
-// about one run of three; the rest of the flow passes in every run.
-TEST_F(TesselTest, DISABLED_SnapInsertsTheOverlayOnceAndAClipIsAppliedSavedAndRestored) {
+// Each layout of the shell: the clip goes where every window on the desktop goes by default (the
+// host's frame too), in its place on the screen, and the suite's finder and closer reach it there.
+TEST_F(TesselTest, EveryShellLayoutPlacesTheClipOnTheDesktopWhereTheSuiteReachesIt) {
+  enum Where { View, ShellBelowView, Shell };
+  struct Case {
+    const char* args;
+    Where where;
+  } cases[] = {
+      {"--layout classic", View},
+      {"--layout raised", View},
+      {"--layout layered", ShellBelowView},
+      {"--late 600000", Shell},  // no view yet, the shell is starting: its window, as ever
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    shell = Process::Start(StandinsFolder() + "progman.exe", c.args);
+    ASSERT_TRUE(WaitFor([] { return win::FindShellWindow() != nullptr; }));
+    if (c.where != Shell) {
+      ASSERT_TRUE(WaitFor([] { return win::ReadShellDesktop().view != nullptr; }));
+    }
+    HWND hwnd = Start(page);  // found by the suite's finder
+    ASSERT_TRUE(hwnd && Loaded(hwnd));  // shown, and its page there
+    // Raised among its siblings, as a click or showing does: a window below the view stays there.
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const win::ShellDesktop desk = win::ReadShellDesktop();
+    const HWND parent = GetAncestor(hwnd, GA_PARENT);
+    const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    switch (c.where) {
+      case View:
+        EXPECT_EQ(parent, desk.view);
+        EXPECT_EQ(GetWindow(desk.view, GW_CHILD), hwnd);  // at the top of the view's children
+        EXPECT_FALSE(ex & WS_EX_LAYERED);
+        break;
+      case ShellBelowView:
+        EXPECT_EQ(parent, desk.shell);
+        EXPECT_TRUE(ex & WS_EX_LAYERED);
+        EXPECT_EQ(GetWindow(desk.view, GW_HWNDNEXT), hwnd);  // directly below the view
+        break;
+      case Shell:
+        EXPECT_EQ(parent, desk.shell);
+        EXPECT_EQ(desk.view, nullptr);
+        break;
+    }
+    EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+    RECT rc = ScreenRect(hwnd);
+    EXPECT_EQ(rc.left, (GetSystemMetrics(SM_CXSCREEN) - 1032) / 2);
+    EXPECT_EQ(rc.top, (GetSystemMetrics(SM_CYSCREEN) - 628) / 2);
+    win::CloseSuitePrograms();
+    EXPECT_TRUE(widget.Wait(seconds(20)));
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+  }
+}
+
+// The shell ends (it restarts now and then) and takes its windows with it: the clip's process ends
+// too rather than run on without a window, and a clip on show is kept for the next start.
+TEST_F(TesselTest, ShellEndingEndsTheClipAndKeepsIt) {
+  ASSERT_TRUE(SaveClip());
+  shell = Process::Start(StandinsFolder() + "progman.exe");
+  ASSERT_TRUE(WaitFor([] { return win::ReadShellDesktop().view != nullptr; }));
+  HWND hwnd = Start(page);
+  ASSERT_TRUE(hwnd && Loaded(hwnd));
+  PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(shell.Wait(seconds(10)));
+  EXPECT_TRUE(widget.Wait(seconds(20)));
+  std::optional<tessel::ClipRecord> saved = tessel::ReadClipFile(ClipFile(page));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->windowLeft, 100);
+}
+
+TEST_F(TesselTest, SnapInsertsTheOverlayOnceAndAClipIsAppliedSavedAndRestored) {
   HWND hwnd = Start(page);
   ASSERT_TRUE(hwnd && Loaded(hwnd));
   Shot(hwnd, "tessel-unclipped");
   const RECT before = ScreenRect(hwnd);
   Click(hwnd, 1002);
-  ASSERT_TRUE(WaitFor([&] { return standin.LogHas("execScript javascript LumoraStartTesselSnap()"); }));
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 1; }));
   EXPECT_EQ(Count("insertAdjacentHTML beforeEnd"), 1u);
   EXPECT_TRUE(standin.LogHas("LumoraWidgetPictures = 'res://"));
   EXPECT_TRUE(standin.LogHas("Bob\\'s Lumora\\\\Menu\\\\Tessel.exe/PNGS/'"));  // quote and backslashes escaped
@@ -244,13 +324,13 @@ TEST_F(TesselTest, DISABLED_SnapInsertsTheOverlayOnceAndAClipIsAppliedSavedAndRe
   // The clip button drops the clip and starts a new selection in the same document: the overlay
   // is inserted once more for this document, and the window is the whole page again.
   Click(hwnd, 1002);
-  ASSERT_TRUE(WaitFor([&] { return standin.LogHas("LumoraStartTesselSnap()"); }));
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 1; }));
   rc = ScreenRect(hwnd);
   EXPECT_EQ(rc.right - rc.left, 1032);
   Click(hwnd, 1002);  // cancelled by the widget: the overlay hears of it
-  ASSERT_TRUE(WaitFor([&] { return standin.LogHas("execScript javascript LumoraCancelTessel()"); }));
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraCancelTessel()") == 1; }));
   Click(hwnd, 1002);
-  ASSERT_TRUE(WaitFor([&] { return Count("LumoraStartTesselSnap()") == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 2; })) << standin.Log();
   EXPECT_EQ(Count("insertAdjacentHTML beforeEnd"), 1u);  // reused
   // Closing while selecting after an earlier clip deletes the file.
   ASSERT_TRUE(Closes(hwnd));
@@ -295,13 +375,7 @@ TEST_F(TesselTest, RestoredClipNearThePageEndIsShiftedAndKeptWhenClosedBeforeIts
 
 // The session's end kills the process without destroying the window: the clip is saved before.
 TEST_F(TesselTest, SessionEndSavesTheClipWhereTheWindowNowStands) {
-  tessel::ClipRecord r;
-  r.clipWidth = 300;
-  r.clipHeight = 200;
-  r.windowLeft = 100;
-  r.windowTop = 80;
-  r.present = true;
-  ASSERT_TRUE(tessel::WriteClipFile(ClipFile(page), r));
+  ASSERT_TRUE(SaveClip());
   HWND hwnd = Start(page);
   ASSERT_TRUE(hwnd && Loaded(hwnd));
   SetWindowPos(hwnd, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -362,7 +436,7 @@ TEST_F(TesselTest, HiddenShellWindowStartsThePlaceholder) {
   HWND hwnd = Start(page);
   ASSERT_TRUE(hwnd && Loaded(hwnd));
   EXPECT_TRUE(WaitFor([&] { return files::IsFile(menu + "\\Hollowframe.exe.args"); }))
-      << IsWindowVisible(progman) << " " << (GetAncestor(hwnd, GA_PARENT) == progman);
+      << IsWindowVisible(progman) << " " << IsChild(progman, hwnd);
 }
 
 }  // namespace
