@@ -19,9 +19,11 @@ templates=(
   "104|family/album|家庭相册|亲情, 生活|#ffb74d|#e65100"
   "105|travel|旅行足迹|生活,旅行|#f06292|#880e4f"
 )
-for t in "${templates[@]}"; do
-  IFS='|' read -r id folder name cats c1 c2 <<<"$t"
-  dir="$install/Template/$folder"
+# make_template FOLDER ID NAME CATEGORIES COLOUR1 COLOUR2 BACKGROUND: template.info (GBK), a
+# 190 × 140 preview with the name, and a page with its background (an ImageMagick source) for
+# each screen width.
+make_template() {
+  local dir=$1 id=$2 name=$3 cats=$4 c1=$5 c2=$6 bg=$7
   mkdir -p "$dir"
   printf '[Template]\r\nID=%s\r\nVersion=1\r\nName=%s\r\nPreview=preview.jpg\r\nHTML1=1024.htm\r\nHTML2=1280.htm\r\nCategory=%s\r\n' \
     "$id" "$name" "$cats" | iconv -f UTF-8 -t GBK > "$dir/template.info"
@@ -30,10 +32,14 @@ for t in "${templates[@]}"; do
     -fill "$c2" -font "$font" -pointsize 22 -gravity center -annotate +0+0 "$name" \
     -quality 90 "$dir/preview.jpg"
   for w in 1024 1280; do
-    $convert -size ${w}x$((w * 3 / 4)) "gradient:$c1-$c2" -quality 85 "$dir/bg_$w.jpg"
+    $convert -size ${w}x$((w * 3 / 4)) "$bg" -quality 85 "$dir/bg_$w.jpg"
     printf '<html><head><meta charset="utf-8"><title>%s</title></head><body style="margin:0;background:url(bg_%s.jpg)"><h1>%s</h1></body></html>\r\n' \
       "$name" "$w" "$name" > "$dir/$w.htm"
   done
+}
+for t in "${templates[@]}"; do
+  IFS='|' read -r id folder name cats c1 c2 <<<"$t"
+  make_template "$install/Template/$folder" "$id" "$name" "$cats" "$c1" "$c2" "gradient:$c1-$c2"
 done
 # Offered by the server, not installed: made like the installed ones, then packed.
 if [ -n "$packages" ]; then
@@ -42,19 +48,7 @@ if [ -n "$packages" ]; then
   work=$(mktemp -d)
   for t in "106|snow|冬日雪景|自然|#e3f2fd|#546e7a" "107|sunset|落日余晖|自然,海洋|#ffcc80|#bf360c"; do
     IFS='|' read -r id folder name cats c1 c2 <<<"$t"
-    dir="$work/$id"
-    mkdir -p "$dir"
-    printf '[Template]\r\nID=%s\r\nVersion=1\r\nName=%s\r\nPreview=preview.jpg\r\nHTML1=1024.htm\r\nHTML2=1280.htm\r\nCategory=%s\r\n' \
-      "$id" "$name" "$cats" | iconv -f UTF-8 -t GBK > "$dir/template.info"
-    $convert -size 190x140 "gradient:$c1-$c2" \
-      -fill 'rgba(255,255,255,0.85)' -draw 'roundrectangle 20,30 170,110 10,10' \
-      -fill "$c2" -font "$font" -pointsize 22 -gravity center -annotate +0+0 "$name" \
-      -quality 90 "$dir/preview.jpg"
-    for w in 1024 1280; do
-      $convert -size ${w}x$((w * 3 / 4)) plasma:fractal -quality 85 "$dir/bg_$w.jpg"
-      printf '<html><head><meta charset="utf-8"><title>%s</title></head><body style="margin:0;background:url(bg_%s.jpg)"><h1>%s</h1></body></html>\r\n' \
-        "$name" "$w" "$name" > "$dir/$w.htm"
-    done
+    make_template "$work/$id" "$id" "$name" "$cats" "$c1" "$c2" plasma:fractal
     rm -f "$packages/$id.zip"
     (cd "$work" && zip -q -r "$packages/$id.zip" "$id")
   done
