@@ -177,7 +177,9 @@ for _ in $(seq 1 100); do
 done
 if [ "$(basename "$main")" = Lumora.exe ]; then
   cp "$shot" "$root/build/screenshots/splash.png"
-  for _ in $(seq 1 150); do
+  # Wine's own browser control renders nothing and stalls about ten seconds on each of the main
+  # window's two panes before the window shows (on Windows the panes load while it is up): a minute.
+  for _ in $(seq 1 600); do
     xwininfo -root -tree 2>/dev/null | grep -q 'Lumora--' && break
     sleep 0.1
   done
