@@ -137,7 +137,8 @@ if [ "$mode" = online ]; then
   put /v2/template.php "type=text/html&delay_ms=3000" '<html><title>模板</title><!--standin: external IM_LumoraUpdate 106,107--></html>'
   # The stand-in browser control in place of Wine's, which renders nothing.
   clsid='HKLM\Software\Classes\CLSID\{8856F961-340A-11D0-A96B-00C04FD705A2}\InprocServer32'
-  previous=$(wine_exec reg query "$clsid" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p' | head -1)
+  # reg prints the default value's localized name in the prefix's code page: byte-wise sed.
+  previous=$(wine_exec reg query "$clsid" /ve 2>/dev/null | tr -d '\r' | LC_ALL=C sed -n 's/.*REG_SZ[[:space:]]*//p' | head -1)
   wine_exec reg add "$clsid" /ve /d "$(wine_path "$standins/WebBrowserStandin.dll")" /f >/dev/null 2>&1
   wine_exec reg add "$clsid" /v ThreadingModel /d Apartment /f >/dev/null 2>&1
   has_window() { xwininfo -root -tree 2>/dev/null | grep -q "$1"; }
@@ -158,7 +159,8 @@ if [ "$mode" = online ]; then
   echo "screenshots: $shots/online-tip.png online-chooser.png online-download.png online-done.png"
   wine_exec "$standins/press_set_desktop.exe" finish || true
   if [ -n "$previous" ]; then wine_exec reg add "$clsid" /ve /d "$previous" /f >/dev/null 2>&1 || true; fi
-  curl -s -X POST "$base/__quit" >/dev/null || true
+  # Ended as the test command ends it: a quit request can wait behind a connection still open.
+  kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   [ "$private" = 1 ] && wine_stop
   exit 0
