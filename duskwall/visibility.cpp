@@ -6,13 +6,13 @@
 
 namespace lumora::host {
 
-bool CoversMonitor(const Rect& window, const Rect& monitor) {
-  const long long mw = monitor.width(), mh = monitor.height();
-  if (mw <= 0 || mh <= 0) return false;
-  const long long w = std::min(window.right, monitor.right) - static_cast<long long>(std::max(window.left, monitor.left));
-  const long long h = std::min(window.bottom, monitor.bottom) - static_cast<long long>(std::max(window.top, monitor.top));
+bool CoversArea(const Rect& window, const Rect& area) {
+  const long long aw = area.width(), ah = area.height();
+  if (aw <= 0 || ah <= 0) return false;
+  const long long w = std::min(window.right, area.right) - static_cast<long long>(std::max(window.left, area.left));
+  const long long h = std::min(window.bottom, area.bottom) - static_cast<long long>(std::max(window.top, area.top));
   if (w <= 0 || h <= 0) return false;
-  return w * h * 100 >= mw * mh * kCoverPercent;
+  return w * h * 100 >= aw * ah * kCoverPercent;
 }
 
 bool IsShellWindowClass(const std::string& className) {
@@ -34,7 +34,9 @@ Unseen WhyUnseen(const ScreenFacts& facts) {
   }
   const ForegroundFacts& fg = facts.foreground;
   if (fg.exists && fg.visible && !fg.minimised && !fg.cloaked && !fg.ownProcess && !IsShellWindowClass(fg.className) &&
-      CoversMonitor(fg.rect, facts.primaryMonitor))
+      CoversArea(fg.rect, facts.primaryWorkArea.width() > 0 && facts.primaryWorkArea.height() > 0
+                              ? facts.primaryWorkArea
+                              : facts.primaryMonitor))
     return Unseen::Covered;
   return Unseen::No;
 }

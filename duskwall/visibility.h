@@ -35,15 +35,17 @@ struct ScreenFacts {
   int notificationState = kStateUnknown;
   bool sessionLocked = false;
   ForegroundFacts foreground;
-  Rect primaryMonitor;
+  Rect primaryMonitor;   // the monitor the photo desktop plays on
+  Rect primaryWorkArea;  // that monitor less the taskbar and docked bars: what a maximised window fills
 };
 
-// A window hides the desktop when it covers at least this share of the primary monitor: a
-// maximised window leaves only the taskbar free.
+// A window hides the desktop when it covers at least this share of the primary monitor's work
+// area. Measured against the work area, so that a maximised window counts whatever the taskbar
+// takes: at 1366 × 768, or 1920 × 1080 at 125–150 %, it leaves 5–7 % of the whole monitor free.
 inline constexpr int kCoverPercent = 95;
 
-// True when window's part on monitor is at least kCoverPercent of the monitor's area.
-bool CoversMonitor(const Rect& window, const Rect& monitor);
+// True when window's part on area is at least kCoverPercent of area.
+bool CoversArea(const Rect& window, const Rect& area);
 
 // The shell's own full-screen windows (the desktop behind the icons, the taskbar): in front when
 // the user clicks the desktop, which is then exactly what is seen.

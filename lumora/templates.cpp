@@ -55,9 +55,16 @@ std::vector<TemplateInfo> ScanTemplates(const std::string& folder) {
   return out;
 }
 
-bool TemplateListed(const std::string& folder, int32_t id) {
-  for (const TemplateInfo& t : ScanTemplates(folder)) {
-    if (t.id == id) return true;
+bool TemplatePlaced(const std::string& folder, const std::vector<std::string>& placedFiles, int32_t id,
+                    int32_t version) {
+  for (std::string rel : placedFiles) {
+    std::replace(rel.begin(), rel.end(), '/', '\\');
+    size_t slash = rel.find_last_of('\\');
+    std::string name = slash == std::string::npos ? rel : rel.substr(slash + 1);
+    if (!EqualsNoCase(name, kTemplateInfoFile)) continue;
+    std::string parent = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+    auto t = ReadTemplateInfo(parent.empty() ? TrimTrailingSeparators(folder) : JoinPath(folder, parent));
+    if (t && t->id == id && t->version >= version) return true;
   }
   return false;
 }

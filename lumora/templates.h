@@ -37,9 +37,12 @@ std::vector<std::string> SplitCategories(const std::string& value);
 // the platform's listing order); template folders are searched further too. Links to folders
 // (symbolic links, junctions) are not followed.
 std::vector<TemplateInfo> ScanTemplates(const std::string& folder);
-// True when a scan of folder finds a template with this ID: what a package install asks before it
-// commits, so that a package without its template never counts as installed.
-bool TemplateListed(const std::string& folder, int32_t id);
+// What a package install asks before it commits: does a "template.info" among placedFiles (paths
+// relative to folder, as the package put them in place) now make a template that the catalogue
+// lists, with this ID at this version or a newer one? The installed copy of an older version
+// carries the ID as well, so only what the package itself put in place counts.
+bool TemplatePlaced(const std::string& folder, const std::vector<std::string>& placedFiles, int32_t id,
+                    int32_t version);
 // Drops every record for which another folder has the same ID and an equal or higher version:
 // the highest version survives, and of equal ones the last found.
 void RemoveSupersededDuplicates(std::vector<TemplateInfo>& templates);

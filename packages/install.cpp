@@ -11,70 +11,6 @@
 namespace lumora {
 namespace {
 
-// Journal lines, one step each, written before the step is taken:
-//   "F <path>"  a folder that did not exist is created
-//   "K <path>"  the file there is kept (moved into the kept folder) and replaced
-//   "A <path>"  a file is added where there was none
-// Undoing walks the lines backwards; a step that never happened finds nothing to undo.
-class Journal {
- public:
-  Journal(const std::string& programFolder)
-      : program_(programFolder),
-        kept_(JoinPath(programFolder, kInstallKeptFolder)),
-        file_(JoinPath(programFolder, kInstallJournal)) {}
-  // A journal over another live folder, its kept files and its lines kept elsewhere.
-  Journal(const std::string& liveFolder, const std::string& keptFolder, const std::string& journalFile)
-      : program_(liveFolder), kept_(keptFolder), file_(journalFile) {}
-
-  const std::string& file() const { return file_; }
-  const std::string& keptFolder() const { return kept_; }
-  std::string Live(const std::string& rel) const { return JoinPath(program_, rel); }
-  std::string Kept(const std::string& rel) const { return JoinPath(kept_, rel); }
-
-  bool Note(char step, const std::string& rel) {
-    FILE* f = files::Open(file_, "ab");
-    if (!f) return false;
-    bool ok = fprintf(f, "%c %s\n", step, rel.c_str()) > 0;
-    ok = fflush(f) == 0 && ok;
-    return fclose(f) == 0 && ok;
-  }
-
-  // Puts back what the journal's steps changed; true when every step was undone.
-  bool Undo() const {
-    std::string text;
-    files::ReadAll(file_, text);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) break;  // a line cut short was never acted on
-      lines.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    bool ok = true;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-      if (it->size() < 3) continue;
-      char step = (*it)[0];
-      std::string rel = it->substr(2);
-      std::string live = Live(rel), kept = Kept(rel);
-      if (step == 'K') {
-        if (files::Exists(kept)) ok = files::MoveTree(kept, live) && ok;
-      } else if (step == 'A' || step == 'F') {
-        ok = files::DeleteTree(live) && ok;
-      }
-    }
-    return ok;
-  }
-
-  bool Clear() const {
-    bool ok = files::DeleteTree(kept_);
-    return files::DeleteTree(file_) && ok;
-  }
-
- private:
-  std::string program_, kept_, file_;
-};
-
 // Relative path of a staged file: a full path under the staging folder loses that prefix, and
 // leading separators go (a manifest path may begin with one).
 std::string Relative(const std::string& stagingFolder, const std::string& path) {
@@ -85,35 +21,110 @@ std::string Relative(const std::string& stagingFolder, const std::string& path) 
   return first == std::string::npos ? std::string() : rel.substr(first);
 }
 
-// Creates the missing folders on the way to rel's folder, noting each before it is made.
-bool MakeParents(Journal& journal, const std::string& rel) {
+constexpr char kCommitStep = 'C';
+
+}  // namespace
+
+bool InstallTransaction::Note(char step, const std::string& rel) const {
+  FILE* f = files::Open(file_, "ab");
+  if (!f) return false;
+  bool ok = fprintf(f, "%c %s\n", step, rel.c_str()) > 0;
+  ok = fflush(f) == 0 && ok;
+  return fclose(f) == 0 && ok;
+}
+
+// Walks the journal's lines backwards; a step that never happened finds nothing to undo, so an
+// undo may run again after one that stopped half way.
+bool InstallTransaction::Undo() const {
+  std::string text;
+  files::ReadAll(file_, text);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;  // a line cut short was never acted on
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  bool ok = true;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (it->size() < 3) continue;
+    char step = (*it)[0];
+    std::string rel = it->substr(2);
+    std::string live = JoinPath(live_, rel), kept = JoinPath(kept_, rel);
+    if (step == 'K') {
+      if (files::Exists(kept)) ok = files::MoveTree(kept, live) && ok;
+    } else if (step == 'A' || step == 'F') {
+      ok = files::DeleteTree(live) && ok;
+    }
+  }
+  return ok;
+}
+
+bool InstallTransaction::Committed() const {
+  std::string text;
+  files::ReadAll(file_, text);
+  const std::string line = std::string(1, kCommitStep) + " ";
+  return text.compare(0, line.size(), line) == 0 || text.find("\n" + line) != std::string::npos;
+}
+
+bool InstallTransaction::Recover(const std::function<bool()>& committedElsewhere) const {
+  if (files::Exists(file_) && !Committed() && !(committedElsewhere && committedElsewhere()) && !Undo()) {
+    return false;  // keep the journal and the kept files for the next try
+  }
+  return Finish();
+}
+
+bool InstallTransaction::Begin() const { return Finish(); }
+
+bool InstallTransaction::Finish() const {
+  bool ok = files::DeleteTree(kept_);
+  return files::DeleteTree(file_) && ok;
+}
+
+bool InstallTransaction::Abort() const {
+  if (!Undo()) return false;
+  return Finish();
+}
+
+bool InstallTransaction::MarkCommitted() const { return Note(kCommitStep, "commit"); }
+
+bool InstallTransaction::MakeParents(const std::string& rel) const {
   std::vector<std::string> missing;
   for (std::string folder = ParentOf(rel); !folder.empty(); folder = ParentOf(folder)) {
-    std::string live = journal.Live(folder);
+    std::string live = JoinPath(live_, folder);
     if (files::IsFolder(live)) break;
     if (files::Exists(live)) return false;  // a file where a folder is due
     missing.push_back(folder);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!journal.Note('F', *it) || !files::CreateFolders(journal.Live(*it))) return false;
+    if (!Note('F', *it) || !files::CreateFolders(JoinPath(live_, *it))) return false;
   }
   return true;
 }
 
-bool SwapIn(Journal& journal, const std::string& staged, const std::string& rel) {
+bool InstallTransaction::Place(const std::string& staged, const std::string& rel) const {
+  // A line break in a name would forge a journal line.
   if (rel.empty() || rel.find_first_of("\r\n") != std::string::npos) return false;
-  if (!MakeParents(journal, rel)) return false;
-  std::string live = journal.Live(rel);
+  if (!MakeParents(rel)) return false;
+  std::string live = JoinPath(live_, rel);
   if (files::IsFolder(live)) return false;  // a folder is never taken away to make room for a file
   if (files::Exists(live)) {
-    std::string kept = journal.Kept(rel);
+    std::string kept = JoinPath(kept_, rel);
     // A kept file is the only copy of the original: one target reached twice must not replace it.
     if (files::Exists(kept)) return false;
-    if (!journal.Note('K', rel) || !files::CreateFolders(ParentOf(kept)) || !files::MoveTree(live, kept)) return false;
-  } else if (!journal.Note('A', rel)) {
+    if (!Note('K', rel) || !files::CreateFolders(ParentOf(kept)) || !files::MoveTree(live, kept)) return false;
+  } else if (!Note('A', rel)) {
     return false;
   }
   return files::MoveTree(staged, live);
+}
+
+namespace {
+
+InstallTransaction ProgramTransaction(const std::string& programFolder) {
+  return InstallTransaction(programFolder, JoinPath(programFolder, kInstallKeptFolder),
+                            JoinPath(programFolder, kInstallJournal));
 }
 
 }  // namespace
@@ -138,23 +149,22 @@ InstallResult InstallStagedFiles(const std::string& stagingFolder, const std::ve
     files::DeleteTree(pending);
     return InstallResult::ManifestNotWritten;
   }
-  Journal journal(programFolder);
-  bool ok = files::DeleteTree(journal.keptFolder()) && files::DeleteTree(journal.file());
+  InstallTransaction journal = ProgramTransaction(programFolder);
+  bool ok = journal.Begin();
   for (size_t i = 0; ok && i < staged.size(); ++i) {
     std::string rel = InstalledPathOf(Relative(stagingFolder, staged[i]));
     std::string source = JoinPath(stagingFolder, Relative(stagingFolder, staged[i]));
-    ok = SwapIn(journal, source, rel);
+    ok = journal.Place(source, rel);
   }
   if (ok) ok = files::MoveTree(pending, manifestFile);  // the commit point
   if (!ok) {
     // The pending manifest marks the install as not committed: it stays with the journal and the
     // kept files until an undo has put everything back.
-    if (!journal.Undo()) return InstallResult::RecoveryFailed;
+    if (!journal.Abort()) return InstallResult::RecoveryFailed;
     files::DeleteTree(pending);
-    journal.Clear();
     return InstallResult::MoveFailed;
   }
-  journal.Clear();
+  journal.Finish();
   local = std::move(merged);
   return InstallResult::Installed;
 }
@@ -188,14 +198,10 @@ bool AddTarget(std::set<std::string>& keys, const std::string& relative) {
 }
 
 bool RecoverInterruptedInstall(const std::string& programFolder, const std::string& manifestFile) {
-  Journal journal(programFolder);
   std::string pending = manifestFile + kPendingManifestSuffix;
-  bool ok = true;
   // Without the rename of the new manifest the install never happened: undo it.
-  if (files::Exists(pending) && files::Exists(journal.file())) ok = journal.Undo();
-  if (!ok) return false;  // keep the journal and the kept files for the next try
-  ok = files::DeleteTree(pending);
-  return journal.Clear() && ok;
+  if (!ProgramTransaction(programFolder).Recover([&] { return !files::Exists(pending); })) return false;
+  return files::DeleteTree(pending);
 }
 
 std::vector<std::string> FoldersWrittenInto(const std::string& programFolder, const ManifestMap& updates) {
@@ -227,17 +233,7 @@ bool CanCreateFileIn(const std::string& folder) {
   return files::DeleteTree(probe) && ok;
 }
 
-// A tree install has no manifest to rename: its commit point is a last journal line, "C".
 namespace {
-
-constexpr char kCommitStep = 'C';
-
-bool JournalCommitted(const std::string& journalFile) {
-  std::string text;
-  files::ReadAll(journalFile, text);
-  return text.find(std::string(1, kCommitStep) + " ") == 0 ||
-         text.find(std::string("\n") + kCommitStep + " ") != std::string::npos;
-}
 
 // Every folder and file below folder, relative to root, a folder before what it holds.
 void Walk(const std::string& root, const std::string& rel, std::vector<std::string>& folders,
@@ -256,41 +252,37 @@ void Walk(const std::string& root, const std::string& rel, std::vector<std::stri
 
 }  // namespace
 
+// A tree install has no manifest to rename: its commit point is the journal's commit line.
 bool InstallStagedTree(const std::string& stagingFolder, const std::string& liveFolder, const std::string& keptFolder,
-                       const std::string& journalFile, const std::function<bool()>& check) {
-  if (!RecoverInterruptedTreeInstall(liveFolder, keptFolder, journalFile)) return false;
+                       const std::string& journalFile, const PlacedCheck& check) {
+  InstallTransaction journal(liveFolder, keptFolder, journalFile);
+  if (!journal.Recover()) return false;
   if (!files::CreateFolders(liveFolder)) return false;
   std::vector<std::string> folders, fileList;
   Walk(stagingFolder, std::string(), folders, fileList);
-  Journal journal(liveFolder, keptFolder, journalFile);
   bool ok = true;
   for (size_t i = 0; ok && i < folders.size(); ++i) {
     // A line break in a name would forge a journal line.
     if (folders[i].find_first_of("\r\n") != std::string::npos) ok = false;
-    if (!ok || files::IsFolder(journal.Live(folders[i]))) continue;
-    ok = MakeParents(journal, JoinPath(folders[i], "x"));  // the folder itself and what leads to it
+    if (!ok || files::IsFolder(JoinPath(liveFolder, folders[i]))) continue;
+    ok = journal.MakeParents(JoinPath(folders[i], "x"));  // the folder itself and what leads to it
   }
   for (size_t i = 0; ok && i < fileList.size(); ++i) {
-    ok = SwapIn(journal, JoinPath(stagingFolder, fileList[i]), fileList[i]);
+    ok = journal.Place(JoinPath(stagingFolder, fileList[i]), fileList[i]);
   }
-  if (ok && check) ok = check();
-  if (ok) ok = journal.Note(kCommitStep, "commit");  // the commit point
+  if (ok && check) ok = check(fileList);
+  if (ok) ok = journal.MarkCommitted();  // the commit point
   if (!ok) {
-    journal.Undo();
-    journal.Clear();
+    journal.Abort();  // when it cannot finish, the journal and the kept files wait for the next start
     return false;
   }
-  journal.Clear();
+  journal.Finish();
   return true;
 }
 
 bool RecoverInterruptedTreeInstall(const std::string& liveFolder, const std::string& keptFolder,
                                    const std::string& journalFile) {
-  Journal journal(liveFolder, keptFolder, journalFile);
-  if (files::Exists(journalFile) && !JournalCommitted(journalFile) && !journal.Undo()) {
-    return false;  // keep the journal and the kept files for the next try
-  }
-  return journal.Clear();
+  return InstallTransaction(liveFolder, keptFolder, journalFile).Recover();
 }
 
 }  // namespace lumora

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packages/manifest.h"
@@ -65,13 +66,61 @@ std::vector<std::string> FoldersWrittenInto(const std::string& programFolder, co
 // True when a new file can be created (and removed again) in folder.
 bool CanCreateFileIn(const std::string& folder);
 
+// One all-or-nothing install into a live folder, shared by the program updater and the template
+// install. Every step is written to the journal before it is taken:
+//   "F <path>"  a folder that did not exist is created
+//   "K <path>"  the file there is kept (moved into the kept folder) and replaced
+//   "A <path>"  a file is added where there was none
+//   "C commit"  the commit point of an install that has no other one
+// The kept folder and the journal lie outside the live folder, on its volume (a move is a rename).
+// A kept file is the only copy of the original: it goes only when the install committed or an
+// undo has put it back.
+class InstallTransaction {
+ public:
+  InstallTransaction(std::string liveFolder, std::string keptFolder, std::string journalFile)
+      : live_(std::move(liveFolder)), kept_(std::move(keptFolder)), file_(std::move(journalFile)) {}
+
+  const std::string& journalFile() const { return file_; }
+  const std::string& keptFolder() const { return kept_; }
+
+  // Puts right what a transaction cut short left behind: undone when it had not committed (no
+  // commit line, and committedElsewhere, when given, says no), only the kept copies cleared when it
+  // had. An undo step that fails keeps the journal and the kept files for the next try. True when
+  // nothing is left over.
+  bool Recover(const std::function<bool()>& committedElsewhere = nullptr) const;
+  // Starts afresh (after Recover): no journal, no kept files.
+  bool Begin() const;
+  // Creates the missing folders on the way to rel's folder, each journalled first.
+  bool MakeParents(const std::string& rel) const;
+  // Moves the staged file to rel, keeping the file there. Refuses a folder at rel, a second move to
+  // one target and a name with a line break.
+  bool Place(const std::string& staged, const std::string& rel) const;
+  // The commit point for an install without one of its own.
+  bool MarkCommitted() const;
+  // After the commit: the kept copies and the journal go.
+  bool Finish() const;
+  // Before the commit: puts back exactly what the steps changed. When every step was undone the
+  // journal and the kept files go and the result is true; when one could not be (a file held open,
+  // a folder where a kept file belongs), everything stays for Recover and the result is false.
+  bool Abort() const;
+
+ private:
+  bool Note(char step, const std::string& rel) const;
+  bool Undo() const;
+  bool Committed() const;
+  std::string live_, kept_, file_;
+};
+
 // The same all-or-nothing move for a whole tree: every folder and file under stagingFolder goes
 // into liveFolder (files there are replaced, other files stay), each step journalled in
 // journalFile and each replaced file kept in keptFolder (both outside liveFolder, on its volume).
-// check runs once everything is in place and before the commit; false from it, or any failed
-// step, puts back exactly what was there. An install cut short is recovered first.
+// check runs once everything is in place and before the commit, with the files put in place
+// (relative to liveFolder); false from it, or any failed step, puts back exactly what was there.
+// An install cut short is recovered first. An undo that cannot finish keeps the journal and the
+// kept files, and RecoverInterruptedTreeInstall finishes it later.
+using PlacedCheck = std::function<bool(const std::vector<std::string>& placedFiles)>;
 bool InstallStagedTree(const std::string& stagingFolder, const std::string& liveFolder, const std::string& keptFolder,
-                       const std::string& journalFile, const std::function<bool()>& check = nullptr);
+                       const std::string& journalFile, const PlacedCheck& check = nullptr);
 // Undoes a tree install cut short before its commit, or clears the kept copies of one cut short
 // after it. True when nothing is left over afterwards.
 bool RecoverInterruptedTreeInstall(const std::string& liveFolder, const std::string& keptFolder,

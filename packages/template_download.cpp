@@ -40,9 +40,10 @@ TemplateDownloadResult DownloadTemplates(const std::vector<TemplateOffer>& list,
       if (settings.installLock) lock = std::unique_lock<std::mutex>(*settings.installLock);
       if (!cancelled()) {
         if (observer.onInstalling) observer.onInstalling(offer.name);
-        bool ok = InstallTemplatePackage(settings.packagePath, settings.templateFolder, [&] {
-          return !observer.listed || observer.listed(offer);
-        });
+        bool ok = InstallTemplatePackage(settings.packagePath, settings.templateFolder,
+                                         [&](const std::vector<std::string>& placed) {
+                                           return !observer.listed || observer.listed(offer, placed);
+                                         });
         ok ? ++result.installed : ++result.failures;
         if (observer.onInstalled) observer.onInstalled(offer.name, ok);
       }

@@ -22,8 +22,9 @@ struct TemplateDownloadObserver {
   std::function<void(const std::string& name, bool installed)> onInstalled;
   // The cancel flag: read after each download and after each template.
   std::function<bool()> cancelled;
-  // Asked with the package's files in place, before its commit: is the offer listed now?
-  std::function<bool(const TemplateOffer&)> listed;
+  // Asked with the package's files in place, before its commit, with the files it put in place
+  // (relative to the template folder): do they hold the offered template?
+  std::function<bool(const TemplateOffer&, const std::vector<std::string>& placedFiles)> listed;
 };
 
 struct TemplateDownloadSettings {

@@ -37,7 +37,7 @@ bool UnpackIntoStaging(const std::string& package, const std::string& staging, c
 }  // namespace
 
 bool InstallTemplatePackage(const std::string& package, const std::string& templateFolder,
-                            const std::function<bool()>& check) {
+                            const PlacedCheck& check) {
   std::string live = TrimTrailingSeparators(templateFolder);
   std::string staging = Beside(live, kTemplateStagingFolder);
   if (!RecoverTemplateInstall(live)) return false;

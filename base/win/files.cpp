@@ -1,5 +1,6 @@
-// Win32 side of the file seam: FindFirstFile order, the shell's delete and copy (flags 0x214,
-// no recycle bin), and our own merging move walk (the shell's move does not merge folders).
+// Win32 side of the file seam: FindFirstFile order, the shell's delete and copy (flags 0x214 and
+// no error box, no recycle bin), and our own merging move walk (the shell's move does not merge
+// folders).
 #include "base/files.h"
 
 #include <windows.h>
@@ -7,11 +8,10 @@
 #include <shlobj.h>
 
 #include "base/paths.h"
+#include "base/win/shell_file_op.h"
 #include "base/win/wstr.h"
 
 namespace lumora::files {
-
-static const FILEOP_FLAGS kShellFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR;  // 0x214
 
 std::vector<Entry> List(const std::string& folder) {
   std::vector<Entry> out;
@@ -70,7 +70,7 @@ static bool ShellOp(UINT op, const std::vector<std::string>& from, const std::st
   fo.wFunc = op;
   fo.pFrom = src.c_str();
   fo.pTo = to ? dst.c_str() : nullptr;
-  fo.fFlags = kShellFlags;
+  fo.fFlags = kShellOperationFlags;
   return SHFileOperationW(&fo) == 0 && !fo.fAnyOperationsAborted;
 }
 

@@ -41,8 +41,8 @@ constexpr const char* kDefaultHomePage = kMakerHomePage;  // shared with the wid
 // Posted by the generation's thread: wParam a kProgress* kind, lParam the range for kProgressStart.
 constexpr UINT kMsgGenerateProgress = WM_APP + 1;
 constexpr WPARAM kProgressStart = 0, kProgressStep = 1, kProgressFinish = 2;
-// Posted by the script bridge: lParam new std::string, the chosen ids. The download starts once the
-// page's call has returned and the chooser has gone.
+// Posted by the script bridge to itself once the chosen ids wait in m_chosenIds: the download
+// starts once the page's call has returned and the chooser has gone. No parameters.
 constexpr UINT kMsgStartDownload = WM_APP + 2;
 constexpr char kTestPassed[] = "Test Passed";
 
@@ -110,7 +110,7 @@ BOOL CMainDlg::OnInitDialog() {
   SetWindowTextW(m_hWnd, kTitle);
   m_folderLabel.SetText(W(profile::ReadString(m_paths.settings, kSettingsSection, kSettingsPhotoFolderKey, "",
                                               kPhotoFolderBufferChars)));
-  StartServerCheck(m_hWnd, m_serverBase, m_identity, true);  // the start never waits for the network
+  StartServerCheck(m_hWnd, m_versionMailbox, m_serverBase, m_identity, true);  // the start never waits for the network
   return TRUE;
 }
 
@@ -145,8 +145,9 @@ std::vector<InstalledTemplate> CMainDlg::InstalledList() const {
   return installed;
 }
 
-void CMainDlg::OnVersionChecked(LPARAM param) {
-  std::unique_ptr<VersionCheckOutcome> outcome(reinterpret_cast<VersionCheckOutcome*>(param));
+void CMainDlg::OnVersionChecked() {
+  std::optional<VersionCheckOutcome> outcome = m_versionMailbox->Take();
+  if (!outcome) return;  // woken with nothing waiting (a stray or forged message)
   const char* error = nullptr;
   switch (outcome->result) {
     case net::FetchResult::CreateFailed: error = texts::kXmlHttpCreateError; break;
@@ -188,10 +189,8 @@ void CMainDlg::OnScriptCall(int id, const std::string* text, VARIANT* result) {
     case 4:  // IM_LumoraUpdate: the chooser goes now, the download starts after this call returned
       if (!text) break;
       if (m_chooser) m_chooser->Cancel();
-      {
-        auto* ids = new std::string(*text);
-        if (!PostMessageW(m_hWnd, kMsgStartDownload, 0, reinterpret_cast<LPARAM>(ids))) delete ids;
-      }
+      m_chosenIds = *text;
+      PostMessageW(m_hWnd, kMsgStartDownload, 0, 0);
       break;
   }
 }
@@ -233,7 +232,7 @@ void CMainDlg::DownloadChosenTemplates(const std::string& text) {
     CreateCategoryButtons();
   }
   m_newTemplates.clear();
-  StartServerCheck(m_hWnd, m_serverBase, m_identity, false);  // on a worker, not this thread
+  StartServerCheck(m_hWnd, m_versionMailbox, m_serverBase, m_identity, false);  // on a worker, not this thread
 }
 
 bool CMainDlg::PreTranslateMessage(MSG& msg) {
@@ -351,11 +350,12 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result
       result = 0;
       return true;
     case WM_VERSION_CHECKED:
-      OnVersionChecked(lParam);
+      OnVersionChecked();
       return true;
     case kMsgStartDownload: {
-      std::unique_ptr<std::string> ids(reinterpret_cast<std::string*>(lParam));
-      DownloadChosenTemplates(*ids);
+      std::optional<std::string> ids = std::move(m_chosenIds);
+      m_chosenIds.reset();
+      if (ids) DownloadChosenTemplates(*ids);  // nothing waiting: a stray or forged message
       return true;
     }
     case WM_NOTIFY: {

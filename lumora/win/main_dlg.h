@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "lumora/generate.h"
 #include "lumora/install_paths.h"
 #include "lumora/templates.h"
+#include "server_check_worker.h"
 #include "template_list.h"
 
 namespace lumora::win {
@@ -65,7 +67,7 @@ class CMainDlg : public CDialog {
   void CreatePanes();
   void OnServerReachable();
   void OnPaneComplete(HWND pane);
-  void OnVersionChecked(LPARAM outcome);
+  void OnVersionChecked();
   void OnDownloadTemplates();
   void DownloadChosenTemplates(const std::string& ids);
   std::vector<InstalledTemplate> InstalledList() const;
@@ -95,6 +97,10 @@ class CMainDlg : public CDialog {
   SimpleBrowser m_paneTop, m_paneBottom;  // ids 1008 and 1007
   bool m_topCompleted = false, m_bottomCompleted = false;
   std::vector<TemplateOffer> m_newTemplates;
+  // What the window's messages only announce: the version check's outcome, left by its worker,
+  // and the ids the chooser's page handed over.
+  std::shared_ptr<VersionCheckMailbox> m_versionMailbox = std::make_shared<VersionCheckMailbox>();
+  std::optional<std::string> m_chosenIds;
   class CTemplateChooserDlg* m_chooser = nullptr;  // while the chooser runs
   bool m_updating = false;                         // while the download dialog runs
 };

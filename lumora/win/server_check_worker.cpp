@@ -9,6 +9,7 @@ namespace {
 
 struct CheckJob {
   HWND window;
+  std::shared_ptr<VersionCheckMailbox> mailbox;  // shared: the window may be gone when the answer comes
   std::string base;
   ClientIdentity identity;
   bool probeFirst;
@@ -25,17 +26,19 @@ DWORD WINAPI StartupServerCheck(LPVOID param) {
   std::string url = VersionListUrl(job->base, job->identity);
   net::RemoveFromUrlCache(url);  // a cached answer would hide new templates
   net::Fetched fetched = net::FetchVersionList(url);
-  auto* outcome = new VersionCheckOutcome;
-  outcome->result = fetched.result;
-  if (fetched.result == net::FetchResult::Ok) outcome->offers = ParseVersionList(DecodeVersionList(fetched.body));
-  if (!PostMessageW(job->window, WM_VERSION_CHECKED, 0, reinterpret_cast<LPARAM>(outcome))) delete outcome;
+  VersionCheckOutcome outcome;
+  outcome.result = fetched.result;
+  if (fetched.result == net::FetchResult::Ok) outcome.offers = ParseVersionList(DecodeVersionList(fetched.body));
+  job->mailbox->Put(std::move(outcome));
+  PostMessageW(job->window, WM_VERSION_CHECKED, 0, 0);
   return 0;
 }
 
 }  // namespace
 
-void StartServerCheck(HWND window, const std::string& serverBase, const ClientIdentity& identity, bool probeFirst) {
-  auto* job = new CheckJob{window, serverBase, identity, probeFirst};
+void StartServerCheck(HWND window, std::shared_ptr<VersionCheckMailbox> mailbox, const std::string& serverBase,
+                      const ClientIdentity& identity, bool probeFirst) {
+  auto* job = new CheckJob{window, std::move(mailbox), serverBase, identity, probeFirst};
   HANDLE thread = CreateThread(nullptr, 0, StartupServerCheck, job, 0, nullptr);
   if (!thread) {
     delete job;

@@ -56,7 +56,9 @@ void TemplateUpdateWorker(TemplateUpdateJob& job) {
     if (ok) ++job.installed;
     job.Text(IDC_UPD_STATUS, Format(ok ? texts::kTemplateInstalled : texts::kTemplateInstallFailed, name.c_str()));
   };
-  o.listed = [&](const TemplateOffer& offer) { return TemplateListed(job.templateFolder, offer.id); };
+  o.listed = [&](const TemplateOffer& offer, const std::vector<std::string>& placed) {
+    return TemplatePlaced(job.templateFolder, placed, offer.id, offer.version);
+  };
   TemplateDownloadResult r = DownloadTemplates(job.list, settings, o);
   job.failures = r.failures;
   job.Finish(!r.cancelled);  // the list was completed

@@ -61,6 +61,7 @@ class CTesselDlg : public CWidgetDialog {
   void ToggleSnap();
   void StartSnap();
   void UpdateClipButton();
+  void SaveClip();
   void SaveOrDelete();
 
   tessel::ClipCommand m_cmd;
@@ -189,6 +190,7 @@ void CTesselDlg::RunScript(int id, const std::vector<browser::ScriptArg>& args, 
       if (call.action == tessel::ClipCallAction::Apply) {
         m_record = call.record;
         ApplyClip();
+        SaveClip();
       }
       m_bSnapMode = false;
       UpdateClipButton();
@@ -247,18 +249,26 @@ bool CTesselDlg::OnCommand(int id, int code, HWND control) {
   return CDialog::OnCommand(id, code, control);
 }
 
-// A clip on show, or restored and not dropped, is kept with the window's place on the screen;
-// otherwise the clip file goes. Once: at the window's end, or at the session's, which ends the
-// process without destroying the window.
+// A clip on show, or restored and not dropped, is written with the window's place on the screen
+// whenever it changes (applied, a move ended): the process may end at any moment without its
+// window being destroyed. At sign-out it does: a child of the shell's window never hears of the
+// session's end, and the process is ended before its window goes.
+void CTesselDlg::SaveClip() {
+  if (tessel::DecideClose(m_bHasClip, m_bRestored) != tessel::CloseAction::Save) return;
+  RECT rc;
+  GetWindowRect(m_hWnd, &rc);
+  m_record.windowLeft = rc.left;
+  m_record.windowTop = rc.top;
+  tessel::WriteClipFile(m_clipFile, m_record);
+}
+
+// At the window's end the clip is kept as it is now, or the file goes when no clip is on show
+// (dropped for a new selection, or never made). Once.
 void CTesselDlg::SaveOrDelete() {
   if (m_bSaved) return;
   m_bSaved = true;
   if (tessel::DecideClose(m_bHasClip, m_bRestored) == tessel::CloseAction::Save) {
-    RECT rc;
-    GetWindowRect(m_hWnd, &rc);
-    m_record.windowLeft = rc.left;
-    m_record.windowTop = rc.top;
-    tessel::WriteClipFile(m_clipFile, m_record);
+    SaveClip();
   } else {
     DeleteFileW(W(m_clipFile).c_str());
   }
@@ -269,8 +279,11 @@ bool CTesselDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
     case WM_WINDOWPOSCHANGING:
       KeepDesktopOrder(m_desktop, reinterpret_cast<WINDOWPOS*>(lParam));
       return false;
-    case WM_ENDSESSION:
-      if (wParam) SaveOrDelete();
+    case WM_EXITSIZEMOVE:  // the user moved the window
+      SaveClip();
+      return false;
+    case WM_ENDSESSION:  // heard only while the window is top-level (no shell): where it stands now
+      if (wParam) SaveClip();
       return false;
     case WM_DESTROY:
       SaveOrDelete();

@@ -2,6 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "base/win/shell_file_op.h"
+#include "base/win/wstr.h"
+#endif
 
 #include "base/files.h"
 #include "base/paths.h"
@@ -108,6 +119,57 @@ TEST(Files, DeleteTreeRemovesEverythingAndAcceptsMissing) {
   EXPECT_TRUE(files::DeleteTree(f));
   EXPECT_FALSE(files::Exists(f));
 }
+
+#ifdef _WIN32
+// A visible window of this process other than its console: an error box the shell put up.
+BOOL CALLBACK FindOwnBox(HWND hwnd, LPARAM out) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = hwnd;
+  return FALSE;
+}
+
+// A file held open by someone else (a viewer, a virus scanner) makes the shell's operation fail.
+// That failure is a result: no box waits for a user on the calling thread, which may be a worker
+// holding a lock that the program's end waits on.
+TEST(Files, AFileHeldOpenFailsTheShellsOperationsWithoutABox) {
+  test::TempDir dir;
+  std::string held = dir.Write("Wallpaper\\held.jpg", "photo");
+  std::string other = dir.Write("new.jpg", "new");
+  HANDLE h = CreateFileW(W(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const struct {
+    const char* what;
+    std::function<bool()> op;
+  } cases[] = {
+      {"delete", [&] { return files::DeleteTree(dir / "Wallpaper"); }},
+      {"copy over it", [&] { return files::CopyTree(other, held); }},
+  };
+  for (const auto& c : cases) {
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = c.op() ? 1 : 0; });
+    HWND box = nullptr;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (result.load() < 0 && std::chrono::steady_clock::now() < until) {
+      EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&box));
+      if (box) {
+        PostMessageW(box, WM_CLOSE, 0, 0);  // let the worker go on, and fail
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    EXPECT_EQ(box, nullptr) << c.what << ": the shell showed a box";
+    EXPECT_EQ(result.load(), 0) << c.what;
+  }
+  CloseHandle(h);
+  EXPECT_EQ(Read(held), "photo");
+  EXPECT_TRUE(files::DeleteTree(dir / "Wallpaper")) << "once let go";
+  // Wine's shell shows no error box either way; Windows does unless it is told not to.
+  EXPECT_EQ(files::kShellOperationFlags, 0x614) << "silent, no confirmations, no error box";
+}
+#endif
 
 TEST(Files, CreateFoldersMakesParents) {
   test::TempDir dir;

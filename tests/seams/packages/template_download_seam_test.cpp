@@ -76,7 +76,7 @@ TEST(TemplateDownloadSeam, ChosenTemplatesArriveInListOrderAndPackagesAreDeleted
   TemplateDownloadObserver o;
   o.onEntry = [&](int k, int n, const std::string& name) { events.push_back(std::to_string(k) + "/" + std::to_string(n) + " " + name); };
   o.onInstalled = [&](const std::string& name, bool ok) { events.push_back(name + (ok ? " ok" : " failed")); };
-  o.listed = [&](const TemplateOffer& offer) { return Listed(s.templateFolder, offer); };
+  o.listed = [&](const TemplateOffer& offer, const std::vector<std::string>&) { return Listed(s.templateFolder, offer); };
   TemplateDownloadResult r = DownloadTemplates(chosen, s, o);
   EXPECT_EQ(r.installed, 2);
   EXPECT_EQ(r.failures, 0);

@@ -9,7 +9,7 @@ namespace {
 
 const Rect kMonitor{0, 0, 1920, 1080};
 
-TEST(Visibility, AWindowCoversTheMonitorFromNinetyFivePercentOfItsArea) {
+TEST(Visibility, AWindowCoversAnAreaFromNinetyFivePercentOfIt) {
   struct Case {
     Rect window;
     bool covers;
@@ -26,14 +26,14 @@ TEST(Visibility, AWindowCoversTheMonitorFromNinetyFivePercentOfItsArea) {
       {{1900, 1060, 0, 0}, false},        // inverted
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CoversMonitor(c.window, kMonitor), c.covers)
+    EXPECT_EQ(CoversArea(c.window, kMonitor), c.covers)
         << c.window.left << "," << c.window.top << " " << c.window.right << "," << c.window.bottom;
   // A monitor with a negative origin (the primary one right of another) and one far out, where
   // the area would not fit 32 bits.
-  EXPECT_TRUE(CoversMonitor({-2560, -200, 0, 1240}, {-2560, 0, 0, 1440}) == false);
-  EXPECT_TRUE(CoversMonitor({-2560, 0, 0, 1440}, {-2560, 0, 0, 1440}));
-  EXPECT_TRUE(CoversMonitor({0, 0, 60000, 40000}, {0, 0, 60000, 40000}));
-  EXPECT_FALSE(CoversMonitor(kMonitor, Rect{}));
+  EXPECT_TRUE(CoversArea({-2560, -200, 0, 1240}, {-2560, 0, 0, 1440}) == false);
+  EXPECT_TRUE(CoversArea({-2560, 0, 0, 1440}, {-2560, 0, 0, 1440}));
+  EXPECT_TRUE(CoversArea({0, 0, 60000, 40000}, {0, 0, 60000, 40000}));
+  EXPECT_FALSE(CoversArea(kMonitor, Rect{}));
 }
 
 TEST(Visibility, ThePlayersPauseOnlyWhenNobodyCanSeeTheDesktop) {
@@ -93,6 +93,38 @@ TEST(Visibility, ThePlayersPauseOnlyWhenNobodyCanSeeTheDesktop) {
   };
   for (const State& s : states)
     EXPECT_EQ(WhyUnseen(facts(small, s.state, s.locked)), s.expected) << s.state << " " << s.locked;
+}
+
+// A maximised window fills the work area, which the taskbar makes 93-95 % of the monitor on the
+// laptops of today: it covers the desktop all the same.
+TEST(Visibility, AMaximisedWindowCoversWhereverTheTaskbarIs) {
+  struct Case {
+    const char* what;
+    Rect monitor, workArea, window;
+    Unseen expected;
+  } cases[] = {
+      {"1366 x 768, 40-pixel taskbar", {0, 0, 1366, 768}, {0, 0, 1366, 728}, {0, 0, 1366, 728}, Unseen::Covered},
+      {"1920 x 1080 at 150 %, 72-pixel taskbar", {0, 0, 1920, 1080}, {0, 0, 1920, 1008}, {0, 0, 1920, 1008},
+       Unseen::Covered},
+      {"taskbar on the left", {0, 0, 1366, 768}, {62, 0, 1366, 768}, {62, 0, 1366, 768}, Unseen::Covered},
+      {"taskbar at the top", {0, 0, 1366, 768}, {0, 48, 1366, 768}, {0, 48, 1366, 768}, Unseen::Covered},
+      {"full screen over the taskbar", {0, 0, 1366, 768}, {0, 0, 1366, 728}, {0, 0, 1366, 768}, Unseen::Covered},
+      {"primary right of a second monitor", {1920, 0, 3286, 768}, {1920, 0, 3286, 728}, {1920, 0, 3286, 728},
+       Unseen::Covered},
+      {"maximised on the other monitor", {1920, 0, 3286, 768}, {1920, 0, 3286, 728}, {0, 0, 1920, 1040}, Unseen::No},
+      {"a large window that is not", {0, 0, 1366, 768}, {0, 0, 1366, 728}, {0, 0, 1366, 680}, Unseen::No},
+      {"no work area known: the monitor", {0, 0, 1920, 1080}, {}, {0, 0, 1920, 1026}, Unseen::Covered},
+  };
+  for (const Case& c : cases) {
+    ScreenFacts f;
+    f.notificationState = kStateAcceptsNotifications;
+    f.foreground.exists = f.foreground.visible = true;
+    f.foreground.className = "Chrome_WidgetWin_1";
+    f.foreground.rect = c.window;
+    f.primaryMonitor = c.monitor;
+    f.primaryWorkArea = c.workArea;
+    EXPECT_EQ(WhyUnseen(f), c.expected) << c.what;
+  }
 }
 
 }  // namespace

@@ -53,9 +53,12 @@ struct Installed {
     dir.Write("Template\\7\\1280.htm", "old page 2");
     dir.Write("Template\\7\\pic\\a.jpg", "old a");
   }
-  bool Install(const std::string& zipBytes, int offeredId = 7) {
+  // Installs the package as the offer of offeredId at offeredVersion (by default the update of 7).
+  bool Install(const std::string& zipBytes, int offeredId = 7, int offeredVersion = 2) {
     std::string zip = dir.Write("lumora.zip", zipBytes);
-    return InstallTemplatePackage(zip, templates, [&] { return TemplateListed(templates, offeredId); });
+    return InstallTemplatePackage(zip, templates, [&](const std::vector<std::string>& placed) {
+      return TemplatePlaced(templates, placed, offeredId, offeredVersion);
+    });
   }
   // Nothing but "Template" and the package is left in the program folder.
   void ExpectNoLeftovers() const {
@@ -81,7 +84,7 @@ TEST(TemplateInstall, UpgradeReplacesItsFilesAndKeepsTheOthers) {
   ASSERT_TRUE(t.Install(BuildZip({Folder("12/"), Folder("12/img/"), Folder("12/empty/"),
                                    File("12/template.info", Info(12, 1)), File("12/preview.jpg", "p"),
                                    File("12/1024.htm", "x"), File("12/1280.htm", "y"), File("12/img/b.jpg", "b")}),
-                        12));
+                        12, 1));
   EXPECT_TRUE(files::IsFolder(t.templates + "\\12\\empty"));
   EXPECT_EQ(test::Read(t.templates + "\\12\\img\\b.jpg"), "b");
   t.ExpectNoLeftovers();
@@ -94,6 +97,7 @@ TEST(TemplateInstall, AFailedPackageLeavesTheFolderAsItWas) {
     const char* what;
     std::string zip;
     int offeredId;
+    int offeredVersion = 2;
   } cases[] = {
       {"3rd of 5 entries corrupt",
        BuildZip({File("7/template.info", Info(7, 2)), File("7/1024.htm", "new 1"), corrupt, File("7/preview.jpg", "new p"),
@@ -107,7 +111,16 @@ TEST(TemplateInstall, AFailedPackageLeavesTheFolderAsItWas) {
       {"no template with the offered ID",
        BuildZip({Folder("9/"), File("9/template.info", Info(9, 1)), File("9/preview.jpg", "p"), File("9/1024.htm", "x"),
                  File("9/1280.htm", "y")}),
-       11},
+       11, 1},
+      // The installed copy carries the offered ID already: only what the package put in place counts.
+      {"an update without template.info", BuildZip({File("7/1024.htm", "new page 1")}), 7},
+      {"an update at an older version", BuildZip({File("7/template.info", Info(7, 1)), File("7/1024.htm", "new 1")}), 7},
+      {"an update that brings another template",
+       BuildZip({Folder("9/"), File("9/template.info", Info(9, 2)), File("9/preview.jpg", "p"), File("9/1024.htm", "x"),
+                 File("9/1280.htm", "y")}),
+       7},
+      {"an update whose template.info the catalogue would not list",
+       BuildZip({Folder("7b/"), File("7b/template.info", Info(7, 2)), File("7b/1024.htm", "x")}), 7},
       {"an upgrade that loses its template", BuildZip({File("7/template.info", Info(8, 2))}), 7},
       {"file in a folder nobody provides", BuildZip({File("7/new/b.jpg", "b")}), 7},
       {"file where the installed tree has a folder", BuildZip({File("7/pic", "not a folder")}), 7},
@@ -121,6 +134,48 @@ TEST(TemplateInstall, AFailedPackageLeavesTheFolderAsItWas) {
     EXPECT_FALSE(files::Exists(t.dir / "x")) << c.what;
     t.ExpectNoLeftovers();
   }
+}
+
+TEST(TemplateInstall, TheOfferedTemplateMayComeNewerOrInAFolderOfItsOwn) {
+  const struct {
+    const char* what;
+    std::string zip;
+  } cases[] = {
+      {"a newer version than offered", BuildZip({File("7/template.info", Info(7, 3))})},
+      {"beside the old copy",
+       BuildZip({Folder("beach/"), Folder("beach/7/"), File("beach/7/template.info", Info(7, 2)),
+                 File("beach/7/preview.jpg", "p"), File("beach/7/1024.htm", "x"), File("beach/7/1280.htm", "y")})},
+  };
+  for (const auto& c : cases) {
+    Installed t;
+    EXPECT_TRUE(t.Install(c.zip)) << c.what;
+    t.ExpectNoLeftovers();
+  }
+}
+
+TEST(TemplateInstall, AnUndoThatCannotFinishKeepsTheOriginalsForTheNextStart) {
+  Installed t;
+  auto before = Snapshot(t.templates);
+  std::string zip = t.dir.Write("lumora.zip", BuildZip({File("7/1024.htm", "new page 1"), File("7/added.htm", "added")}));
+  // With the package in place something (a viewer, a virus scanner) takes the replaced file's name,
+  // so the original cannot go back yet; then the check refuses the package.
+  bool installed = InstallTemplatePackage(zip, t.templates, [&](const std::vector<std::string>&) {
+    files::DeleteTree(t.templates + "\\7\\1024.htm");
+    t.dir.Write("Template\\7\\1024.htm\\held.txt", "x");
+    return false;
+  });
+  EXPECT_FALSE(installed);
+  EXPECT_EQ(test::Read(t.dir / (std::string(kTemplateKeptFolder) + "\\7\\1024.htm")), "old page 1")
+      << "the only copy of the original stays";
+  EXPECT_TRUE(files::IsFile(t.dir / kTemplateJournal));
+  EXPECT_FALSE(files::Exists(t.templates + "\\7\\added.htm")) << "the steps that could be undone are";
+  EXPECT_FALSE(RecoverTemplateInstall(t.templates)) << "still held";
+  EXPECT_FALSE(t.Install(BuildZip({File("7/template.info", Info(7, 2))}))) << "nothing is built on a half undo";
+
+  files::DeleteTree(t.templates + "\\7\\1024.htm");  // let go; the next start finishes the undo
+  EXPECT_TRUE(RecoverTemplateInstall(t.templates));
+  EXPECT_EQ(Snapshot(t.templates), before);
+  EXPECT_EQ(test::Names(t.dir.path()), (std::vector<std::string>{"lumora.zip", "Template"}));
 }
 
 TEST(TemplateInstall, AnInstallCutShortIsPutRightAtTheNextStart) {

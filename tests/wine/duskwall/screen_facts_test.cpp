@@ -1,5 +1,5 @@
 // The host's facts about the screen as Wine gives them: the window in front with its place, the
-// primary monitor, the shell's state through the seam a test sets, and an unlocked session.
+// primary monitor and its work area, the shell's state through the seam a test sets, and an unlocked session.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,6 +17,9 @@ TEST(ScreenFacts, TheWindowInFrontTheMonitorAndTheShellsState) {
   ScreenFacts facts = ReadScreenFacts();
   EXPECT_FALSE(facts.sessionLocked);
   EXPECT_EQ(facts.primaryMonitor, (Rect{0, 0, cx, cy}));
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(facts.primaryWorkArea, (Rect{work.left, work.top, work.right, work.bottom}));
   EXPECT_TRUE(facts.foreground.exists);
   EXPECT_TRUE(facts.foreground.visible);
   EXPECT_TRUE(facts.foreground.ownProcess);  // this test's own window: not a cover for the host

@@ -280,6 +280,32 @@ TEST_F(LumoraOnlineTest, ThePageClosesTheChooserAndNothingElseChanges) {
   CloseAndExpectPromptEnd();
 }
 
+TEST_F(LumoraOnlineTest, ForgedWakeUpsFindNothingWaitingAndTheWindowLivesOn) {
+  ASSERT_TRUE(browser.registered());
+  ASSERT_TRUE(StandinScript(prefix + "/v2/version.php", "<templates>" + Offer(9, "/x.zip", 1) + "</templates>", 200, ""));
+  ASSERT_TRUE(StandinScript(prefix + "/v2/template.php",
+                            "<html><title>choose</title><!--standin: external IM_LumoraClose--></html>", 200,
+                            "type=text/html"));
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Visible(main, kTip) && Visible(main, kDownload); }, seconds(30)));
+  std::string tip = WindowText(GetDlgItem(main, kTip));
+  // "Start the download" and "the version list came": any process can post them, with anything.
+  for (LPARAM forged : {LPARAM{0}, LPARAM{1}, LPARAM{0x10}, static_cast<LPARAM>(0xDEADBEE0u)}) {
+    PostMessageW(main, WM_APP + 2, static_cast<WPARAM>(forged), forged);
+    PostMessageW(main, WM_APP + 20, static_cast<WPARAM>(forged), forged);
+  }
+  Click(main, kDownload);  // handled after them: the chooser shows that they have been handled
+  HWND chooser = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (chooser = FindDialog(app.id(), L"请选择模板")) != nullptr; }, seconds(30)))
+      << "the window lives on and answers";
+  EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "no error box";
+  EXPECT_EQ(FindDialog(app.id(), L"正在更新模板，请稍等..."), nullptr) << "no download started";
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(chooser); }, seconds(30)));
+  EXPECT_EQ(WindowText(GetDlgItem(main, kTip)), tip) << "no outcome merged twice";
+  EXPECT_EQ(Log().find("/x.zip"), std::string::npos);
+  CloseAndExpectPromptEnd();
+}
+
 TEST_F(LumoraOnlineTest, ADamagedUpgradeLeavesTheTemplateAsItWas) {
   ASSERT_TRUE(browser.registered());
   std::string path = prefix + "/pk/5.zip";

@@ -373,17 +373,33 @@ TEST_F(TesselTest, RestoredClipNearThePageEndIsShiftedAndKeptWhenClosedBeforeIts
   EXPECT_TRUE(tessel::ReadClipFile(ClipFile(local)));
 }
 
-// The session's end kills the process without destroying the window: the clip is saved before.
-TEST_F(TesselTest, SessionEndSavesTheClipWhereTheWindowNowStands) {
-  ASSERT_TRUE(SaveClip());
+// At sign-out the process is ended without its window being destroyed or told (a child of the
+// shell's window hears no session end): each change of the clip is on disk already.
+TEST_F(TesselTest, TheClipIsOnDiskOnceAppliedAndOnceAMoveEndsSoAnEndedProcessLosesNothing) {
   HWND hwnd = Start(page);
   ASSERT_TRUE(hwnd && Loaded(hwnd));
+  const RECT before = ScreenRect(hwnd);
+  Click(hwnd, 1002);
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 1; }));
+  InPage(hwnd, kClipApply);
+  std::optional<tessel::ClipRecord> saved = tessel::ReadClipFile(ClipFile(page));
+  ASSERT_TRUE(saved) << "written when applied";
+  EXPECT_EQ(saved->clipY, 900);
+  EXPECT_EQ(saved->windowLeft, before.left);
+  EXPECT_EQ(saved->windowTop, before.top);
+
+  // The end of a move by the user (the move loop's last message): the new place is written.
   SetWindowPos(hwnd, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   DWORD_PTR answer = 0;
-  SendMessageTimeoutW(hwnd, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 20000, &answer);
+  SendMessageTimeoutW(hwnd, WM_EXITSIZEMOVE, 0, 0, SMTO_NORMAL, 20000, &answer);
+  // A new selection drops the clip on the screen, but only the user's close deletes the file.
+  Click(hwnd, 1002);
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 2; }));
   widget.Kill();
-  std::optional<tessel::ClipRecord> saved = tessel::ReadClipFile(ClipFile(page));
+  saved = tessel::ReadClipFile(ClipFile(page));
   ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->present);
+  EXPECT_EQ(saved->clipY, 900);
   EXPECT_EQ(saved->windowLeft, 300);
   EXPECT_EQ(saved->windowTop, 200);
 }
