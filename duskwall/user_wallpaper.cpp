@@ -23,14 +23,14 @@ std::string PictureExtension(const std::string& head, const std::string& fallbac
 }
 
 WallpaperSave KeepWallpaperAtStart(const std::string& stored, const std::string& systemWallpaper,
-                                   const std::string& programFolder) {
+                                   const std::string& keepFolder) {
   WallpaperSave save = SaveWallpaper(stored, systemWallpaper);
   if (!save.writeBack || !ShellMayRewrite(save.wallpaper)) return save;
   std::string data;
-  if (!files::ReadAll(save.wallpaper, data) || data.empty()) return save;
+  if (keepFolder.empty() || !files::ReadAll(save.wallpaper, data) || data.empty()) return save;
   std::string ext = ExtensionOf(FileNameOf(save.wallpaper));
   const std::string copy =
-      JoinPath(programFolder, std::string(kWallpaperCopyStem) + "." + PictureExtension(data, ext.empty() ? "jpg" : ext));
+      JoinPath(keepFolder, std::string(kWallpaperCopyStem) + "." + PictureExtension(data, ext.empty() ? "jpg" : ext));
   if (files::WriteAll(copy, data)) save.wallpaper = copy;
   return save;
 }

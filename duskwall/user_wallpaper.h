@@ -7,7 +7,8 @@
 
 namespace lumora::host {
 
-// The copy in the program folder: this name and the extension its content has.
+// The copy (under the user's local application data, never in the program folder, which an
+// uninstall removes): this name and the extension its content has.
 inline constexpr char kWallpaperCopyStem[] = "UserWallpaper";
 
 // True for a file the shell writes itself and will overwrite with the template's background:
@@ -20,9 +21,9 @@ bool ShellMayRewrite(const std::string& path);
 std::string PictureExtension(const std::string& head, const std::string& fallback);
 
 // What the start keeps, as SaveWallpaper decides; when it takes the system's wallpaper and the
-// shell may rewrite that file, the file is copied into programFolder first and the copy is what
-// is kept. A copy that cannot be made leaves the original path (the best there is).
+// shell may rewrite that file, the file is copied into keepFolder first and the copy is what is
+// kept. A copy that cannot be made leaves the original path (the best there is).
 WallpaperSave KeepWallpaperAtStart(const std::string& stored, const std::string& systemWallpaper,
-                                   const std::string& programFolder);
+                                   const std::string& keepFolder);
 
 }  // namespace lumora::host

@@ -413,7 +413,7 @@ void CGlowpaneDlg::ReapplyTemplate() {
   if (m_bPhoto) ShowWindow(m_hWnd, SW_SHOWNA);
 }
 
-void CGlowpaneDlg::SaveUserWallpaper() { m_strWallpaper = TakeUserWallpaper(SettingsPath(), m_folder); }
+void CGlowpaneDlg::SaveUserWallpaper() { m_strWallpaper = TakeUserWallpaper(SettingsPath()); }
 
 void CGlowpaneDlg::CreatePhotoMovie() {
   RECT rc{8, 4, 8 + 297, 4 + 178};
@@ -676,8 +676,8 @@ void CGlowpaneDlg::CloseWidgets() {
 }
 
 void CGlowpaneDlg::RestoreWallpaper(bool sessionEnding) {
-  PutBackUserWallpaper(SettingsPath(), m_strWallpaper, JoinPath(JoinPath(m_folder, kWallpaperFolder), kBackgroundFile),
-                       sessionEnding);
+  PutBackUserWallpaper(SettingsPath(), m_folder, m_strWallpaper,
+                       JoinPath(JoinPath(m_folder, kWallpaperFolder), kBackgroundFile), sessionEnding);
 }
 
 void CGlowpaneDlg::OnDestroy() {

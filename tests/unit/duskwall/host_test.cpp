@@ -44,6 +44,15 @@ TEST(HostSettings, OnlyAPlausiblePathOtherThanTheTemplatesOwnIsRestored) {
   EXPECT_FALSE(WallpaperToRestore("C:\\a\tb.bmp", own));
   EXPECT_FALSE(WallpaperToRestore("C:\\a|calc.bmp", own));
   EXPECT_FALSE(WallpaperToRestore("C:\\" + std::string(300, 'a') + ".bmp", own));
+  // The limit is the system's, in UTF-16 units: 100 Chinese characters are 300 bytes here.
+  std::string chinese = "D:\\";
+  for (int i = 0; i < 100; ++i) chinese += "照";
+  chinese += ".jpg";
+  EXPECT_EQ(WallpaperToRestore(chinese, own), chinese);
+  std::string longest = "D:\\";
+  while (longest.size() < 3 + 255 * 3) longest += "片";
+  EXPECT_EQ(WallpaperToRestore(longest + "a", own), longest + "a") << "259 units";
+  EXPECT_FALSE(WallpaperToRestore(longest + "ab", own)) << "260 units";
 }
 
 TEST(CommandLine, ShortcutIdentifierFollowsTheProgramPath) {

@@ -13,7 +13,9 @@
 #include "base/profile.h"
 #include "base/protocol.h"
 #include "base/text.h"
+#include "base/win/close_suite.h"
 #include "base/win/shell_windows.h"
+#include "base/win/user_pictures.h"
 #include "base/win/wstr.h"
 #include "duskwall/flash_call.h"
 #include "duskwall/menu_layer.h"
@@ -536,8 +538,8 @@ TEST_F(DuskwallTest, CrashLeftWallpaperIsKeptAndRestoredAtExit) {
 }
 
 // The shell keeps the wallpaper it shows in its own cache file and rewrites it when the template's
-// background is set: the user's picture is copied into the program folder at the first start and
-// the copy is what comes back.
+// background is set: the user's picture is copied at the first start, under the user's local
+// application data (the program folder goes with an uninstall), and the copy is what comes back.
 TEST_F(DuskwallTest, ACacheWallpaperIsCopiedAndRestoredFromTheCopy) {
   const std::string cache = dir / "AppData\\Roaming\\Microsoft\\Windows\\Themes\\TranscodedWallpaper";
   WritePicture(cache, 8, 8, kGreen, false);
@@ -547,12 +549,60 @@ TEST_F(DuskwallTest, ACacheWallpaperIsCopiedAndRestoredFromTheCopy) {
   ASSERT_EQ(SystemWallpaper(), cache);
   profile::WriteString(settings, "Glowpane", "Photo", "1");
   StartHost();
-  const std::string copy = JoinPath(install, "UserWallpaper.bmp");
+  const std::string copy = JoinPath(win::UserPictureFolder(), "UserWallpaper.bmp");
   EXPECT_EQ(Key("Wallpaper"), copy);
   EXPECT_EQ(Read(copy), original);
   WritePicture(cache, 8, 8, kBlue, false);  // the shell caches the template's background
   ExitByQuit();
   EXPECT_EQ(SystemWallpaper(), copy);
+  EXPECT_EQ(Key("Wallpaper"), "null");
+  files::DeleteTree(copy);
+}
+
+// The normal uninstall: the suite closer makes the running host quit (its own exit puts the
+// user's picture back and clears the mark), then looks at what the desktop shows. The user's
+// picture, a file the shell rewrites, must still be on the desktop once the folder is gone.
+TEST_F(DuskwallTest, TheUninstallWithTheHostRunningKeepsTheUsersPicture) {
+  RegisterFlash(true);
+  const std::string cache = dir / "AppData\\Roaming\\Microsoft\\Windows\\Themes\\TranscodedWallpaper";
+  WritePicture(cache, 8, 8, kGreen, false);
+  const std::string original = Read(cache);
+  std::wstring w = W(cache);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell();
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+  WritePicture(cache, 8, 8, kBlue, false);  // the shell caches the template's background
+
+  Process closer = Process::Start(ProgramsFolder() + "..\\helpers\\CloseSuite.exe", "30000 \"" + install + "\" /uninstall");
+  DWORD code = 99;
+  ASSERT_TRUE(closer.Wait(seconds(60), &code));
+  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(host.Wait(seconds(30)));
+  const std::string shown = SystemWallpaper();
+  EXPECT_FALSE(win::LiesInside(shown, install)) << shown;
+  EXPECT_FALSE(shown.empty()) << "the desktop was blanked";
+  ASSERT_TRUE(files::DeleteTree(install));  // what the uninstaller does next
+  EXPECT_EQ(Read(shown), original) << shown;
+  if (!shown.empty() && shown != cache) files::DeleteTree(shown);
+}
+
+// A path as long as the system allows in Chinese characters (three bytes each here, one unit for
+// the system) is taken, kept in the mark and put back.
+TEST_F(DuskwallTest, AHundredCharacterChinesePathIsRestored) {
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "照";
+  const std::string mine = dir / (name + ".bmp");
+  WritePicture(mine, 8, 8, kGreen, false);
+  std::wstring w = W(mine);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE));
+  ASSERT_EQ(SystemWallpaper(), mine);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartHost();
+  EXPECT_EQ(Key("Wallpaper"), mine);
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), mine);
   EXPECT_EQ(Key("Wallpaper"), "null");
 }
 
