@@ -53,7 +53,10 @@ class WallpaperStandin {
 
   bool registered() const { return registered_; }
 
-  void Show(const Desktop& d) const {
+  // Shows d on the stand-in's desktop.
+  void Show(const Desktop& d) const { files::WriteAll(state_, Text(d)); }
+  // d as the stand-in writes its state.
+  static std::string Text(const Desktop& d) {
     std::string text;
     for (const Monitor& m : d.monitors)
       text += "monitor\t" + m.id + "\t" + std::to_string(m.rect.left) + "\t" + std::to_string(m.rect.top) + "\t" +
@@ -63,7 +66,7 @@ class WallpaperStandin {
     text += "slideshow\t" + std::string(d.slideshow ? "1" : "0") + "\t" + std::to_string(d.options) + "\t" +
             std::to_string(d.tick) + "\r\n";
     for (const std::string& item : d.items) text += "item\t" + item + "\r\n";
-    files::WriteAll(state_, text);
+    return text;
   }
   // The state as the stand-in last wrote it.
   std::string State() const { return Read(state_); }

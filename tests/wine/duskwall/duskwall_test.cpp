@@ -701,6 +701,19 @@ TEST_F(DuskwallInterfaceTest, TheWholeBackgroundComesBack) {
   EXPECT_FALSE(files::Exists(JoinPath(install, "UserBackground.ini")));
 }
 
+// A slideshow the system rotates from a collection of its own has no items any interface takes
+// back: the record says so (the start's balloon tells the user) and the pictures still come back.
+TEST_F(DuskwallInterfaceTest, ASlideshowOfTheSystemsOwnIsToldAndThePicturesComeBack) {
+  users.slideshow = true;  // and no items
+  standin->Show(users);
+  StartAndCompose();
+  EXPECT_NE(Read(JoinPath(install, "UserBackground.ini")).find("Unrestorable=1"), std::string::npos);
+  ExitByQuit();
+  WallpaperStandin::Desktop after = users;
+  after.slideshow = false;
+  EXPECT_EQ(standin->State(), WallpaperStandin::Text(after));
+}
+
 // A host that crashed leaves the record; the uninstall (nothing runs) puts the whole background
 // back from it.
 TEST_F(DuskwallInterfaceTest, TheUninstallAfterACrashPutsTheWholeBackgroundBack) {
