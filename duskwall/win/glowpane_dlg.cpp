@@ -436,7 +436,8 @@ bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
 
   if (auto picture = LoadImageFile(JoinPath(folder, tf.background))) {
     if (ComposeBackground(*picture, cx, cy, rect, folder))
-      m_background.SetComposed(JoinPath(folder, kBackgroundFile), {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+      m_background.SetComposed(JoinPath(folder, kBackgroundFile),
+                               {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
   }
   if (auto mask = LoadImageFile(JoinPath(folder, kMaskFile))) {
     // The system owns the region once it is set.

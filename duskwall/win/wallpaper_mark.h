@@ -13,10 +13,10 @@ namespace lumora::host {
 
 class UserBackground {
  public:
-  // For the install in programFolder: puts the settings file into its Unicode form (any path survives), then reads the record or,
-  // when none is held, takes the desktop's background as it (copies of the pictures the shell
-  // would overwrite under the user's local application data) and writes it: the background
-  // file first, then the mark. Returns the mark.
+  // For the install in programFolder: puts the settings file into its Unicode form (any path
+  // survives), then reads the record or, when none is held, takes the desktop's background as
+  // it (copies of the pictures the shell would overwrite under the user's local application
+  // data) and writes it: the background file first, then the mark. Returns the mark.
   std::string Take(const std::string& programFolder);
   // True once after the Take that found something no interface can put back.
   bool TakeUnrestorableNotice();
