@@ -21,6 +21,7 @@ bool WriteString(const std::string& file, const std::string& section, const std:
 
 // Rewrites the file as UTF-16 (little-endian, with a byte-order mark) so that it can hold text the
 // ANSI code page cannot; a missing file is created empty in that form, a UTF-16 file is left alone.
+// The new form replaces the old file whole: a failed write leaves the old file as it was.
 bool MakeUnicode(const std::string& file);
 // True when the ANSI code page holds text exactly (it comes back unchanged from an ANSI file).
 bool FitsAnsi(const std::string& text);

@@ -6,6 +6,13 @@ inline constexpr unsigned kTrayIconId = 123;
 inline constexpr unsigned WM_TRAY_NOTIFY = 0x0400 + 100;  // 1124
 inline constexpr char kBalloonTitle[] = "Lumora";
 inline constexpr char kBalloonText[] = "桌面已成功启动";
+// Said once, at the start that found it: a background the system rotates by itself cannot be set
+// back by any program.
+inline constexpr char kBalloonTextUnrestorable[] =
+    "桌面已成功启动\n您的桌面背景由系统自动轮换，退出后无法自动恢复，请在“个性化”设置中重新选择。";
+inline const char* BalloonText(bool backgroundUnrestorable) {
+  return backgroundUnrestorable ? kBalloonTextUnrestorable : kBalloonText;
+}
 
 inline constexpr int kCmdExit = 32776;
 inline constexpr int kCmdStartMain = 32777;

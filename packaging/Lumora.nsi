@@ -229,6 +229,12 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\_lumora_template_kept"
   Delete "$INSTDIR\${MARKER}"
   Delete "$INSTDIR\Glowpane.ini"
+  Delete "$INSTDIR\Glowpane.ini.new"
+  ; The host's record of the user's background (left by one that crashed: CloseSuite has put the
+  ; background back from it by now) and the copies an older host kept in the folder.
+  Delete "$INSTDIR\UserBackground.ini"
+  Delete "$INSTDIR\UserBackground.ini.new"
+  Delete "$INSTDIR\UserWallpaper.*"
   Delete "$INSTDIR\Renovalt.exe"
   Delete "$INSTDIR\_lumora_version.xml"
   Delete "$INSTDIR\_lumoraMenu_version.xml"

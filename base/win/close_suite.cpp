@@ -7,7 +7,9 @@
 
 #include "base/paths.h"
 #include "base/protocol.h"
+#include "base/win/desktop_background.h"
 #include "base/win/shell_windows.h"
+#include "base/win/user_pictures.h"
 #include "base/win/wstr.h"
 
 namespace lumora::win {
@@ -223,31 +225,31 @@ bool LiesInside(const std::string& path, const std::string& folder) {
   return IsSameOrInside(U8(LongForm(W(path))), U8(LongForm(W(folder))));
 }
 
-namespace {
-
-// The user's own picture kept in the program folder (the host's copy of a wallpaper the shell
-// would have overwritten) would go with the folder: it is copied to "Lumora" in the local
-// application data first, and the copy is what the desktop shows. Empty when it cannot be.
-std::wstring KeepUserPicture(const std::string& picture, const std::string& programFolder) {
-  wchar_t base[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base))) return {};
-  const std::string folder = JoinPath(U8(base), "Lumora");
-  const std::string kept = JoinPath(folder, FileNameOf(picture));
-  if (LiesInside(kept, programFolder)) return {};
-  CreateDirectoryW(W(folder).c_str(), nullptr);
-  return CopyFileW(W(picture).c_str(), W(kept).c_str(), FALSE) ? W(kept) : std::wstring();
-}
-
-}  // namespace
-
-bool RestoreWallpaperOutside(const std::string& programFolder, const std::optional<std::string>& restore) {
-  wchar_t current[MAX_PATH + 1] = {};
-  if (!SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0) || !current[0]) return false;
-  if (!LiesInside(U8(current), programFolder)) return false;
-  std::wstring target;
-  if (restore && !restore->empty())
-    target = LiesInside(*restore, programFolder) ? KeepUserPicture(*restore, programFolder) : W(*restore);
-  return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, target.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != 0;
+bool RestoreWallpaperOutside(const std::string& programFolder, const std::string& mark,
+                             const std::optional<wallpaper::Background>& saved, const std::string& composed) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  bool changed = false;
+  {
+    DesktopBackground desktop;
+    const wallpaper::Background current = desktop.Read();
+    // The plans compare paths as text: both in their long forms (the system may report a short
+    // 8.3 path, the installer pass one).
+    wallpaper::Background seen = current;
+    for (wallpaper::MonitorPicture& m : seen.pictures)
+      if (!m.picture.empty()) m.picture = U8(LongForm(W(m.picture)));
+    const std::string folder = U8(LongForm(W(programFolder)));
+    const std::string own = U8(LongForm(W(composed)));
+    wallpaper::RestorePlan plan = wallpaper::PlanUninstall(mark, saved, seen, {folder, "", own});
+    if (!plan.steps.empty()) {
+      // Made only now: a picture to put back may have to be copied out of the folder.
+      plan = wallpaper::PlanUninstall(mark, saved, seen, {folder, UserPictureFolder(), own});
+      MakeCopies(plan.copies);
+      desktop.Carry(plan.steps, true);
+      changed = true;
+    }
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return changed;
 }
 
 bool RemoveScreensaverInside(const std::string& programFolder) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/wallpaper_protocol.h"
 #include "base/win/handles.h"
 
 namespace lumora::win {
@@ -50,13 +51,15 @@ bool WaitForPrograms(const std::vector<HANDLE>& processes, DWORD timeoutMs, Stop
 // this one (the installer and what started it) are not waited for. True when all ended in time.
 bool CloseSuite(const std::string& programFolder, DWORD timeoutMs);
 
-// After the suite has ended, for an uninstall: a system wallpaper inside programFolder (the
-// template's picture, left by a host that did not end by itself) is set back to restore (what the
-// host's own rule makes of its saved key), or cleared when there is none, so the desktop never
-// names a removed file. A restore inside programFolder (the host's copy of a picture the shell
-// kept in its cache) is first copied to "%LOCALAPPDATA%\Lumora", so the user's picture outlives the
-// uninstall. True when the wallpaper was changed.
-bool RestoreWallpaperOutside(const std::string& programFolder, const std::optional<std::string>& restore);
+// After the suite has ended, for an uninstall: whatever of programFolder the desktop still shows
+// (the composed background, left by a host that crashed or was never started at this logon, or
+// a picture kept there) is put back to the user's background the record keeps (mark: the
+// "Wallpaper" key as read; saved: the background file as read), or cleared when there is none,
+// so the desktop never names a removed file. A picture to put back that lies inside programFolder
+// is first copied to "%LOCALAPPDATA%\Lumora", so it outlives the uninstall. composed is the
+// template's own background, which is nothing of the user's. True when the desktop was changed.
+bool RestoreWallpaperOutside(const std::string& programFolder, const std::string& mark,
+                             const std::optional<wallpaper::Background>& saved, const std::string& composed);
 // The system screensaver, when it is a file inside programFolder, is switched off and its setting
 // removed. True when it was.
 bool RemoveScreensaverInside(const std::string& programFolder);

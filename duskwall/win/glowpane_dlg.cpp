@@ -69,11 +69,6 @@ HRGN RegionOf(const std::vector<Rect>& rects) {
   return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
 }
 
-void SetSystemWallpaper(const std::string& path) {
-  std::wstring w = W(path);
-  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE);
-}
-
 bool IsWebAddress(const std::string& url) {
   std::string lower = url.substr(0, 8);
   for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -413,7 +408,7 @@ void CGlowpaneDlg::ReapplyTemplate() {
   if (m_bPhoto) ShowWindow(m_hWnd, SW_SHOWNA);
 }
 
-void CGlowpaneDlg::SaveUserWallpaper() { m_strWallpaper = TakeUserWallpaper(SettingsPath(), m_folder); }
+void CGlowpaneDlg::SaveUserWallpaper() { m_strWallpaper = m_background.Take(m_folder); }
 
 void CGlowpaneDlg::CreatePhotoMovie() {
   RECT rc{8, 4, 8 + 297, 4 + 178};
@@ -440,7 +435,9 @@ bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
   PlaceWindow(nullptr);
 
   if (auto picture = LoadImageFile(JoinPath(folder, tf.background))) {
-    if (ComposeBackground(*picture, cx, cy, rect, folder)) SetSystemWallpaper(JoinPath(folder, kBackgroundFile));
+    if (ComposeBackground(*picture, cx, cy, rect, folder))
+      m_background.SetComposed(JoinPath(folder, kBackgroundFile),
+                               {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
   }
   if (auto mask = LoadImageFile(JoinPath(folder, kMaskFile))) {
     // The system owns the region once it is set.
@@ -486,7 +483,7 @@ void CGlowpaneDlg::AddTrayIcon() {
   m_nid.uCallbackMessage = WM_TRAY_NOTIFY;
   m_nid.hIcon = m_icon;
   wcsncpy(m_nid.szInfoTitle, W(kBalloonTitle).c_str(), ARRAYSIZE(m_nid.szInfoTitle) - 1);
-  wcsncpy(m_nid.szInfo, W(kBalloonText).c_str(), ARRAYSIZE(m_nid.szInfo) - 1);
+  wcsncpy(m_nid.szInfo, W(BalloonText(m_background.TakeUnrestorableNotice())).c_str(), ARRAYSIZE(m_nid.szInfo) - 1);
   m_nid.dwInfoFlags = NIIF_INFO;
   // A taskbar that still has the icon (it said it was created without a restart) takes a change.
   m_trayAdded = Shell_NotifyIconW(NIM_ADD, &m_nid) != FALSE || Shell_NotifyIconW(NIM_MODIFY, &m_nid) != FALSE;
@@ -676,8 +673,7 @@ void CGlowpaneDlg::CloseWidgets() {
 }
 
 void CGlowpaneDlg::RestoreWallpaper(bool sessionEnding) {
-  PutBackUserWallpaper(SettingsPath(), m_strWallpaper, JoinPath(JoinPath(m_folder, kWallpaperFolder), kBackgroundFile),
-                       sessionEnding);
+  if (m_background.PutBack(sessionEnding)) m_strWallpaper = kNoWallpaper;
 }
 
 void CGlowpaneDlg::OnDestroy() {

@@ -14,6 +14,7 @@
 #include "duskwall/placement.h"
 #include "duskwall/shell_layout.h"
 #include "duskwall/win/photo_movie.h"
+#include "duskwall/win/wallpaper_mark.h"
 #include "ui/win/dialog.h"
 
 namespace lumora::host {
@@ -96,6 +97,7 @@ class CGlowpaneDlg : public win::CDialog {
   bool m_trayAdded = false;
   HICON m_icon = nullptr;
   std::string m_strWallpaper;
+  UserBackground m_background;  // the user's whole background, kept while the template's shows
   int m_bShortCut0 = 1;
   int m_bShortCut1 = 1;
   bool m_bPhoto = true;

@@ -1,34 +1,80 @@
 #include "duskwall/win/wallpaper_mark.h"
 
-#include <windows.h>
+#include <algorithm>
+#include <utility>
 
+#include "base/file_replace.h"
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/profile.h"
-#include "base/win/wstr.h"
+#include "base/win/desktop_background.h"
+#include "base/win/user_pictures.h"
+#include "duskwall/background.h"
 #include "duskwall/host_settings.h"
-#include "duskwall/user_wallpaper.h"
+#include "duskwall/startup.h"
 
 namespace lumora::host {
 
-std::string TakeUserWallpaper(const std::string& settingsFile, const std::string& programFolder) {
-  profile::MakeUnicode(settingsFile);
-  const std::string stored =
-      profile::ReadString(settingsFile, kSection, kKeyWallpaper, kNoWallpaper, kWallpaperBufferChars);
-  wchar_t current[MAX_PATH + 1] = {};
-  SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
-  WallpaperSave save = KeepWallpaperAtStart(stored, U8(current), programFolder);
-  if (save.writeBack) profile::WriteString(settingsFile, kSection, kKeyWallpaper, save.wallpaper);
-  return save.wallpaper;
+std::string UserBackground::SettingsFile() const { return JoinPath(folder_, kSettingsFile); }
+std::string UserBackground::RecordFile() const { return JoinPath(folder_, wallpaper::kRecordFile); }
+std::string UserBackground::Composed() const {
+  return JoinPath(JoinPath(folder_, kWallpaperFolder), kBackgroundFile);
 }
 
-void PutBackUserWallpaper(const std::string& settingsFile, const std::string& mark,
-                          const std::string& templateBackground, bool sessionEnding) {
-  if (auto path = WallpaperToRestore(mark, templateBackground)) {
-    std::wstring w = W(*path);
-    // While the session ends the other programs are ending too: the profile is what counts.
-    const UINT flags = sessionEnding ? SPIF_UPDATEINIFILE : (SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE);
-    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], flags);
+std::string UserBackground::Take(const std::string& programFolder) {
+  folder_ = programFolder;
+  const std::string settings = SettingsFile();
+  profile::MakeUnicode(settings);
+  const std::string mark = profile::ReadString(settings, kSection, kKeyWallpaper, kNoWallpaper, kWallpaperBufferChars);
+  std::optional<wallpaper::Background> saved;
+  std::string text;
+  if (mark != kNoWallpaper && files::ReadAll(RecordFile(), text)) saved = wallpaper::ParseBackground(text);
+
+  win::DesktopBackground desktop;
+  const wallpaper::Background current = desktop.Read();
+  wallpaper::Places places{folder_, "", Composed()};
+  // The local application data folder is made only when a picture must be copied there.
+  if (mark == kNoWallpaper && std::any_of(current.pictures.begin(), current.pictures.end(), [](const auto& m) {
+        return wallpaper::ShellMayRewrite(m.picture);
+      }))
+    places.keepFolder = win::UserPictureFolder();
+  wallpaper::StartPlan plan = wallpaper::PlanStart(mark, saved, current, places);
+  wallpaper::TakeCopies(plan);
+  if (plan.writeRecord) {
+    files::WriteReplacing(RecordFile(), wallpaper::BackgroundText(plan.keep));
+    profile::WriteString(settings, kSection, kKeyWallpaper, plan.mark);
   }
-  if (!sessionEnding) profile::WriteString(settingsFile, kSection, kKeyWallpaper, kNoWallpaper);
+  keep_ = plan.keep;
+  held_ = true;
+  tell_ = plan.tellUnrestorable;
+  return plan.mark;
+}
+
+bool UserBackground::TakeUnrestorableNotice() { return std::exchange(tell_, false); }
+
+void UserBackground::SetComposed(const std::string& picture, POINT pt) {
+  if (!held_) return;  // nothing of the user's is kept: the desktop is not the host's to change
+  win::DesktopBackground desktop;
+  desktop.Carry(wallpaper::PlanComposed(picture, desktop.MonitorAt(pt), desktop.PerMonitor()), true);
+}
+
+bool UserBackground::PutBack(bool sessionEnding) {
+  if (!held_) return false;
+  win::DesktopBackground desktop;
+  const wallpaper::Background current = desktop.Read();
+  wallpaper::Places places{folder_, "", Composed()};
+  // A picture an older host copied into the program folder goes out of it first.
+  if (std::any_of(keep_.pictures.begin(), keep_.pictures.end(),
+                  [&](const auto& m) { return !m.picture.empty() && IsSameOrInside(m.picture, folder_); }))
+    places.keepFolder = win::UserPictureFolder();
+  const wallpaper::RestorePlan plan = wallpaper::PlanRestore(keep_, current, places);
+  win::MakeCopies(plan.copies);
+  const std::vector<bool> results = desktop.Carry(plan.steps, !sessionEnding);
+  if (!wallpaper::ClearRecordAfter(plan, results, sessionEnding)) return false;
+  profile::WriteString(SettingsFile(), kSection, kKeyWallpaper, kNoWallpaper);
+  files::DeleteTree(RecordFile());
+  held_ = false;
+  return true;
 }
 
 }  // namespace lumora::host

@@ -15,8 +15,10 @@
 #include <cwchar>
 #include <string>
 
+#include "base/files.h"
 #include "base/paths.h"
 #include "base/profile.h"
+#include "base/wallpaper_protocol.h"
 #include "base/win/close_suite.h"
 #include "base/win/wstr.h"
 #include "duskwall/background.h"
@@ -27,12 +29,21 @@ namespace {
 
 using namespace lumora;
 
-// What the host would set back at its exit: its rule over the saved key of "Glowpane.ini" (read
-// through the profile functions, so an ANSI or a UTF-16 file alike).
-std::optional<std::string> SavedWallpaper(const std::string& folder) {
-  std::string saved = profile::ReadString(JoinPath(folder, host::kSettingsFile), host::kSection, host::kKeyWallpaper,
-                                          host::kNoWallpaper, host::kWallpaperBufferChars);
-  return host::WallpaperToRestore(saved, JoinPath(JoinPath(folder, host::kWallpaperFolder), host::kBackgroundFile));
+// The record a host keeps of the user's background while it shows the template's: the mark of
+// "Glowpane.ini" (read through the profile functions, so an ANSI or a UTF-16 file alike) and the
+// background file beside it.
+struct Record {
+  std::string mark;
+  std::optional<wallpaper::Background> saved;
+};
+Record ReadRecord(const std::string& folder) {
+  Record r;
+  r.mark = profile::ReadString(JoinPath(folder, host::kSettingsFile), host::kSection, host::kKeyWallpaper,
+                               host::kNoWallpaper, host::kWallpaperBufferChars);
+  std::string text;
+  if (r.mark != host::kNoWallpaper && files::ReadAll(JoinPath(folder, wallpaper::kRecordFile), text))
+    r.saved = wallpaper::ParseBackground(text);
+  return r;
 }
 
 }  // namespace
@@ -61,7 +72,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   if (!lumora::win::CloseSuite(folder, timeoutMs)) return 1;
   if (uninstall && !folder.empty()) {
-    lumora::win::RestoreWallpaperOutside(folder, SavedWallpaper(folder));
+    const Record record = ReadRecord(folder);
+    lumora::win::RestoreWallpaperOutside(folder, record.mark, record.saved,
+                                         JoinPath(JoinPath(folder, host::kWallpaperFolder), host::kBackgroundFile));
     lumora::win::RemoveScreensaverInside(folder);
   }
   return 0;

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include "base/wallpaper_protocol.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
 #include "tests/support/jpeg_writer.h"
@@ -620,6 +621,27 @@ void TesselSeeds() {
   Write(cmd, "refused-quote.txt", "\"C:\\a b\\Tessel.exe http://a/");
 }
 
+// ---- the user's background record ------------------------------------------------------------
+
+void BackgroundSeeds() {
+  const char t[] = "fuzz_background_record";
+  wallpaper::Background full;
+  full.perMonitor = true;
+  full.pictures = {{"\\\\?\\DISPLAY#A#1", "D:\\相册\\海.jpg", true}, {"\\\\?\\DISPLAY#B#2", "C:\\Lumora\\UserWallpaper.jpg", false}};
+  full.position = wallpaper::Position::Fill;
+  full.colour = 0x203040;
+  full.slideshow = {true, {"D:\\相册"}, 1, 600000};
+  full.style = "10";
+  full.tile = "0";
+  full.unrestorable = true;
+  Write(t, "full.ini", wallpaper::BackgroundText(full));
+  wallpaper::Background one;
+  one.pictures = {{"", "C:\\Lumora\\Wallpaper\\background.bmp", true}};
+  one.style = "2";
+  Write(t, "profile.ini", wallpaper::BackgroundText(one));
+  Write(t, "odd.ini", "\xEF\xBB\xBF[Background]\nPosition=9\nColour=x\nPicture=1||\nPicture=bad\nSlideshowItem=\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_fuzz_seeds OUT\n");
@@ -636,5 +658,6 @@ int main(int argc, char** argv) {
   TesselSeeds();
   XmlShapeSeeds();
   PictureSeeds();
+  BackgroundSeeds();
   return 0;
 }

@@ -7,6 +7,11 @@
 #include "base/profile.h"
 #include "tests/support/temp_dir.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 namespace lumora {
 namespace {
 
@@ -117,6 +122,35 @@ TEST(Profile, AUnicodeFileKeepsWhatAnsiCannotHoldAndStaysUnicode) {
   ASSERT_TRUE(profile::WriteString(fresh, "WallPaper", "ImagePath", hangul));
   EXPECT_EQ(profile::ReadString(fresh, "WallPaper", "ImagePath"), hangul);
 }
+
+#ifndef _WIN32
+// A disk that fills up while the file is turned into UTF-16 (the new form is twice the size): the
+// old file, the only record of the user's wallpaper, must come out whole, and no half-written
+// new file is left beside it.
+TEST(Profile, AFailedConversionLeavesTheOldFileWhole) {
+  test::TempDir dir;
+  const std::string ini = dir / "Glowpane.ini";
+  const std::string value = "D:\\相册\\" + std::string(600, 'a') + ".jpg";
+  const std::string old = "[Glowpane]\r\nWallpaper=" + ToAnsi(value) + "\r\n";
+  ASSERT_TRUE(files::WriteAll(ini, old));
+
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = old.size() + 100;  // room for the old file, not for the new one
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool converted = profile::MakeUnicode(ini);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(test::Read(ini), old);
+  EXPECT_EQ(test::Names(dir.path()), std::vector<std::string>{"Glowpane.ini"});
+  ASSERT_TRUE(profile::MakeUnicode(ini)) << "with room again";
+  EXPECT_EQ(profile::ReadString(ini, "Glowpane", "Wallpaper", "", 1024), value);
+}
+#endif
 
 }  // namespace
 }  // namespace lumora

@@ -25,27 +25,6 @@ TEST(HostSettings, ShortcutValuesOpenOnlyAtOneAndOfferEnableOnlyAtZero) {
   }
 }
 
-TEST(HostSettings, WallpaperSavedOnlyOverNullAndLeftOverValuesKept) {
-  WallpaperSave fresh = SaveWallpaper("null", "C:\\Windows\\web\\a.jpg");
-  EXPECT_EQ(fresh.wallpaper, "C:\\Windows\\web\\a.jpg");
-  EXPECT_TRUE(fresh.writeBack);
-  WallpaperSave crashed = SaveWallpaper("D:\\mine.bmp", "C:\\Lumora\\Wallpaper\\background.bmp");
-  EXPECT_EQ(crashed.wallpaper, "D:\\mine.bmp");
-  EXPECT_FALSE(crashed.writeBack);
-  EXPECT_FALSE(SaveWallpaper("NULL", "x").writeBack);  // exact, case-sensitive
-}
-
-TEST(HostSettings, OnlyAPlausiblePathOtherThanTheTemplatesOwnIsRestored) {
-  const std::string own = "C:\\Lumora\\Wallpaper\\background.bmp";
-  EXPECT_EQ(WallpaperToRestore("D:\\相册\\mine.bmp", own), "D:\\相册\\mine.bmp");
-  EXPECT_EQ(WallpaperToRestore("", own), "");  // the user had no wallpaper
-  EXPECT_FALSE(WallpaperToRestore("null", own));
-  EXPECT_FALSE(WallpaperToRestore("c:\\lumora\\wallpaper\\BACKGROUND.BMP", own));
-  EXPECT_FALSE(WallpaperToRestore("C:\\a\tb.bmp", own));
-  EXPECT_FALSE(WallpaperToRestore("C:\\a|calc.bmp", own));
-  EXPECT_FALSE(WallpaperToRestore("C:\\" + std::string(300, 'a') + ".bmp", own));
-}
-
 TEST(CommandLine, ShortcutIdentifierFollowsTheProgramPath) {
   struct Case {
     const char* line;

@@ -126,7 +126,8 @@ TEST(CloseSuiteWallpaper, TheUsersPictureInsideTheFolderIsKeptOutsideIt) {
   std::wstring set = W(shown);
   ASSERT_TRUE(SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, set.data(), SPIF_UPDATEINIFILE));
 
-  EXPECT_TRUE(win::RestoreWallpaperOutside(folder, picture));
+  // The mark of a host that crashed: its copy of the user's picture, inside the folder.
+  EXPECT_TRUE(win::RestoreWallpaperOutside(folder, picture, std::nullopt, dir / "程序\\Wallpaper\\background.bmp"));
   wchar_t now[MAX_PATH + 1] = {};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, now, 0));
   const std::string kept = U8(now);

@@ -13,7 +13,9 @@
 #include "base/profile.h"
 #include "base/protocol.h"
 #include "base/text.h"
+#include "base/win/close_suite.h"
 #include "base/win/shell_windows.h"
+#include "base/win/user_pictures.h"
 #include "base/win/wstr.h"
 #include "duskwall/flash_call.h"
 #include "duskwall/menu_layer.h"
@@ -21,6 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/wine/harness.h"
 #include "tests/wine/ui_driver.h"
+#include "tests/wine/wallpaper_standin.h"
 
 namespace lumora::test {
 namespace {
@@ -536,8 +539,8 @@ TEST_F(DuskwallTest, CrashLeftWallpaperIsKeptAndRestoredAtExit) {
 }
 
 // The shell keeps the wallpaper it shows in its own cache file and rewrites it when the template's
-// background is set: the user's picture is copied into the program folder at the first start and
-// the copy is what comes back.
+// background is set: the user's picture is copied at the first start, under the user's local
+// application data (the program folder goes with an uninstall), and the copy is what comes back.
 TEST_F(DuskwallTest, ACacheWallpaperIsCopiedAndRestoredFromTheCopy) {
   const std::string cache = dir / "AppData\\Roaming\\Microsoft\\Windows\\Themes\\TranscodedWallpaper";
   WritePicture(cache, 8, 8, kGreen, false);
@@ -547,13 +550,203 @@ TEST_F(DuskwallTest, ACacheWallpaperIsCopiedAndRestoredFromTheCopy) {
   ASSERT_EQ(SystemWallpaper(), cache);
   profile::WriteString(settings, "Glowpane", "Photo", "1");
   StartHost();
-  const std::string copy = JoinPath(install, "UserWallpaper.bmp");
+  const std::string copy = JoinPath(win::UserPictureFolder(), "UserWallpaper.bmp");
   EXPECT_EQ(Key("Wallpaper"), copy);
   EXPECT_EQ(Read(copy), original);
   WritePicture(cache, 8, 8, kBlue, false);  // the shell caches the template's background
   ExitByQuit();
   EXPECT_EQ(SystemWallpaper(), copy);
   EXPECT_EQ(Key("Wallpaper"), "null");
+  files::DeleteTree(copy);
+}
+
+// The normal uninstall: the suite closer makes the running host quit (its own exit puts the
+// user's picture back and clears the mark), then looks at what the desktop shows. The user's
+// picture, a file the shell rewrites, must still be on the desktop once the folder is gone.
+TEST_F(DuskwallTest, TheUninstallWithTheHostRunningKeepsTheUsersPicture) {
+  RegisterFlash(true);
+  const std::string cache = dir / "AppData\\Roaming\\Microsoft\\Windows\\Themes\\TranscodedWallpaper";
+  WritePicture(cache, 8, 8, kGreen, false);
+  const std::string original = Read(cache);
+  std::wstring w = W(cache);
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell();
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")); }));
+  WritePicture(cache, 8, 8, kBlue, false);  // the shell caches the template's background
+
+  Process closer = Process::Start(ProgramsFolder() + "..\\helpers\\CloseSuite.exe", "30000 \"" + install + "\" /uninstall");
+  DWORD code = 99;
+  ASSERT_TRUE(closer.Wait(seconds(60), &code));
+  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(host.Wait(seconds(30)));
+  const std::string shown = SystemWallpaper();
+  EXPECT_FALSE(win::LiesInside(shown, install)) << shown;
+  EXPECT_FALSE(shown.empty()) << "the desktop was blanked";
+  ASSERT_TRUE(files::DeleteTree(install));  // what the uninstaller does next
+  EXPECT_EQ(Read(shown), original) << shown;
+  if (!shown.empty() && shown != cache) files::DeleteTree(shown);
+}
+
+// A path as long as the system allows in Chinese characters (three bytes each here, one unit for
+// the system) is taken, kept in the mark and put back.
+TEST_F(DuskwallTest, AHundredCharacterChinesePathIsRestored) {
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "照";
+  const std::string mine = dir / (name + ".bmp");
+  WritePicture(mine, 8, 8, kGreen, false);
+  std::wstring w = W(mine);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE));
+  ASSERT_EQ(SystemWallpaper(), mine);
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartHost();
+  EXPECT_EQ(Key("Wallpaper"), mine);
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), mine);
+  EXPECT_EQ(Key("Wallpaper"), "null");
+}
+
+std::string ProfileValue(const wchar_t* name) {
+  wchar_t buf[64] = {};
+  DWORD size = sizeof buf - sizeof(wchar_t);
+  RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", name, RRF_RT_REG_SZ, nullptr, buf, &size);
+  return U8(buf);
+}
+
+void SetProfileValue(const wchar_t* name, const std::string& value) {
+  const std::wstring w = W(value);
+  RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", name, REG_SZ, w.c_str(),
+                  static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+}
+
+// Without the desktop wallpaper interface (Wine's own case) the template's background is shown
+// centred, not tiled or stretched under the frame, and the user's style comes back at the exit.
+TEST_F(DuskwallTest, WithoutTheInterfaceTheTemplateIsCentredAndTheStyleComesBack) {
+  const std::string style = ProfileValue(L"WallpaperStyle"), tile = ProfileValue(L"TileWallpaper");
+  SetProfileValue(L"WallpaperStyle", "10");
+  SetProfileValue(L"TileWallpaper", "1");
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartHost();
+  const std::string composed = JoinPath(wallpaper, "background.bmp");
+  ASSERT_TRUE(WaitFor([&] { return NormalisedForCompare(SystemWallpaper()) == NormalisedForCompare(composed); }));
+  EXPECT_EQ(ProfileValue(L"WallpaperStyle"), "0");
+  EXPECT_EQ(ProfileValue(L"TileWallpaper"), "0");
+  ExitByQuit();
+  EXPECT_EQ(SystemWallpaper(), userWallpaper);
+  EXPECT_EQ(ProfileValue(L"WallpaperStyle"), "10");
+  EXPECT_EQ(ProfileValue(L"TileWallpaper"), "1");
+  SetProfileValue(L"WallpaperStyle", style);
+  SetProfileValue(L"TileWallpaper", tile);
+}
+
+// Two monitors through the stand-in desktop wallpaper object, each with a picture of its own,
+// filled, with a colour and a running slideshow.
+class DuskwallInterfaceTest : public DuskwallTest {
+ protected:
+  void SetUp() override {
+    DuskwallTest::SetUp();
+    standin = std::make_unique<WallpaperStandin>(dir / "desktop.txt", dir / "wallpaper.log");
+    ASSERT_TRUE(standin->registered());
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    left = dir / "左 图.bmp";
+    right = dir / "右 图.bmp";
+    album = dir / "相册";
+    WritePicture(left, 8, 8, kGreen, false);
+    WritePicture(right, 8, 8, kRed, false);
+    files::CreateFolders(album);
+    users.monitors = {{kLeft, {0, 0, cx, cy}, left}, {kRight, {cx, 0, 2 * cx, cy}, right}};
+    users.position = 4;  // fill
+    users.colour = 0x203040;
+    profile::WriteString(settings, "Glowpane", "Photo", "1");
+  }
+  void TearDown() override {
+    DuskwallTest::TearDown();
+    standin.reset();
+  }
+  // Starts the host and waits until the composed background is shown.
+  void StartAndCompose() {
+    StartHost();
+    ASSERT_TRUE(WaitFor([&] { return standin->LogAt("SetPosition 0") >= 0; }));
+  }
+
+  static constexpr char kLeft[] = "\\\\?\\DISPLAY#A#1", kRight[] = "\\\\?\\DISPLAY#B#2";
+  std::unique_ptr<WallpaperStandin> standin;
+  WallpaperStandin::Desktop users;
+  std::string left, right, album;
+};
+
+// The composed background goes to the photo desktop's monitor alone, centred; the exit puts
+// every picture back first and starts the slideshow again last, and clears the record.
+TEST_F(DuskwallInterfaceTest, TheWholeBackgroundComesBack) {
+  users.slideshow = true;
+  users.options = 1;
+  users.tick = 600000;
+  users.items = {album};
+  standin->Show(users);
+  const std::string shown = standin->State();
+  StartAndCompose();
+  const std::string composed = JoinPath(wallpaper, "background.bmp");
+  EXPECT_GE(standin->LogAt(std::string("SetWallpaper ") + kLeft + " " + composed), 0);
+  EXPECT_EQ(standin->LogAt(std::string("SetWallpaper ") + kRight), -1) << "the other monitor keeps its picture";
+  EXPECT_EQ(standin->LogAt("SetWallpaper *"), -1);
+  EXPECT_EQ(Key("Wallpaper"), left) << "the mark is the primary monitor's picture";
+  EXPECT_TRUE(files::IsFile(JoinPath(install, "UserBackground.ini")));
+  EXPECT_EQ(SystemWallpaper(), userWallpaper) << "the profile's single picture is left alone";
+
+  ExitByQuit();
+  EXPECT_EQ(standin->State(), shown);
+  EXPECT_GT(standin->LastLogAt("SetSlideshow "), standin->LastLogAt("SetWallpaper ")) << "the slideshow goes last";
+  EXPECT_EQ(Key("Wallpaper"), "null");
+  EXPECT_FALSE(files::Exists(JoinPath(install, "UserBackground.ini")));
+}
+
+// A slideshow the system rotates from a collection of its own has no items any interface takes
+// back: the record says so (the start's balloon tells the user) and the pictures still come back.
+TEST_F(DuskwallInterfaceTest, ASlideshowOfTheSystemsOwnIsToldAndThePicturesComeBack) {
+  users.slideshow = true;  // and no items
+  standin->Show(users);
+  StartAndCompose();
+  EXPECT_NE(Read(JoinPath(install, "UserBackground.ini")).find("Unrestorable=1"), std::string::npos);
+  ExitByQuit();
+  WallpaperStandin::Desktop after = users;
+  after.slideshow = false;
+  EXPECT_EQ(standin->State(), WallpaperStandin::Text(after));
+}
+
+// A host that crashed leaves the record; the uninstall (nothing runs) puts the whole background
+// back from it.
+TEST_F(DuskwallInterfaceTest, TheUninstallAfterACrashPutsTheWholeBackgroundBack) {
+  standin->Show(users);
+  const std::string shown = standin->State();
+  StartAndCompose();
+  host.Kill();
+  ASSERT_NE(standin->State(), shown);
+  Process closer = Process::Start(ProgramsFolder() + "..\\helpers\\CloseSuite.exe", "30000 \"" + install + "\" /uninstall");
+  DWORD code = 99;
+  ASSERT_TRUE(closer.Wait(seconds(60), &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(standin->State(), shown);
+}
+
+// A picture the system refuses at the exit (its file went meanwhile) keeps the record, so the
+// next start still knows the user's background; once it can be put back, the record goes.
+TEST_F(DuskwallInterfaceTest, APictureTheSystemRefusesKeepsTheRecord) {
+  standin->Show(users);
+  const std::string shown = standin->State();
+  StartAndCompose();
+  const std::string bytes = Read(left);
+  ASSERT_TRUE(files::DeleteTree(left));
+  ExitByQuit();
+  EXPECT_EQ(Key("Wallpaper"), left);
+  EXPECT_TRUE(files::IsFile(JoinPath(install, "UserBackground.ini")));
+
+  ASSERT_TRUE(files::WriteAll(left, bytes));
+  files::DeleteTree(dir / "wallpaper.log");
+  StartAndCompose();
+  ExitByQuit();
+  EXPECT_EQ(Key("Wallpaper"), "null");
+  EXPECT_EQ(standin->State(), shown);
 }
 
 // The mark holds any path (the settings file is UTF-16), a solid colour comes back as no
