@@ -92,6 +92,31 @@ damaged_refused() {
 }
 check "the site check refuses a damaged package" damaged_refused
 
+# Inputs the tool refuses, with the reason: NAME | what is changed | words of the message.
+bad_input=$work/bad
+refused() {  # NAME SETUP MESSAGE, SETUP a function that prepares $bad_input and sets args
+  rm -rf "$bad_input" && mkdir -p "$bad_input/t" "$bad_input/out"
+  cp -r "$templates/106" "$bad_input/t/"
+  args=(--out "$bad_input/out" --base "$base" --version "$newer" --templates "$bad_input/t" --release "$newer_release" --menu "$menu")
+  "$2"
+  local msg
+  msg=$(scripts/publish.sh "${args[@]}" 2>&1) && { bad "$1 (published)"; return; }
+  if grep -qF "$3" <<<"$msg"; then ok "$1"; else bad "$1 (said: $msg)"; fi
+}
+twice() { cp -r "$bad_input/t/106" "$bad_input/t/copy"; }
+no_id() { sed -i 's/^ID=.*/ID=0\r/' "$bad_input/t/106/template.info"; }
+unsigned() { cp -r "$newer_release" "$bad_input/r" && printf "MZ unsigned" > "$bad_input/r/Lumora.exe"; args[9]=$bad_input/r; }
+secure() { args[3]=https://127.0.0.1; }
+path_edition() { args+=(--edition ../x --templates "$bad_input/t"); }
+not_a_site() { printf 'mine' > "$bad_input/out/notes.txt"; }
+refused "a template ID twice is refused" twice "template ID 106 twice"
+refused "a template without a positive ID is refused" no_id "ID and Version must be positive"
+refused "an unsigned program in the release is refused" unsigned "Lumora.exe is not signed"
+refused "an https base is refused (the program takes only http:// packages)" secure "must begin with http://"
+refused "an edition name that is a path is refused" path_edition "letters, digits"
+refused "an out folder that holds something else is kept" not_a_site "holds something other than a site"
+[ "$(cat "$bad_input/out/notes.txt")" = mine ] || bad "the folder that is not a site was touched"
+
 scripts/site-server.sh start "$prefix" "$work/site" "$port" >/dev/null || { bad "nginx starts"; exit 1; }
 ok "nginx serves the site on 127.0.0.1:$port"
 
@@ -119,6 +144,11 @@ edition_case() {  # EDITION PATH EXPECTED-FILE
 }
 check "an edition with its own list gets it" edition_case oem v2/version.php e/oem/v2/version.php
 check "an edition without its own manifest gets the default" edition_case oem v2/update.php v2/update.php
+post_edition() {
+  curl -s -X POST -H 'Content-Type: text/xml' --data '<templates></templates>' "$base/v2/template.php?mac=1&edition=oem&release=1" \
+    -o "$work/answer" && cmp -s "$work/answer" "$work/site/e/oem/v2/template.php"
+}
+check "an edition's chooser answers its POST" post_edition
 check "an unknown edition gets the default" edition_case nobody v2/version.php v2/version.php
 check "an edition that is a path gets the default" edition_case ../e/oem v2/version.php v2/version.php
 
