@@ -105,7 +105,8 @@ test('the advertisement page shows the band of its block', async ({ outside }) =
 
 (async () => {
   const started = Date.now();
-  const launch = async () => chromium.launchPersistentContext(fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-site-')), {
+  const profiles = [];
+  const launch = async () => chromium.launchPersistentContext(profiles[profiles.push(fs.mkdtempSync(path.join(os.tmpdir(), 'lumora-site-'))) - 1], {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     viewport: { width: 694, height: 406 },  // the chooser's client area
@@ -127,6 +128,7 @@ test('the advertisement page shows the band of its block', async ({ outside }) =
   }
   await inside.close();
   await outside.close();
+  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
   console.log(`site pages in chromium: ${cases.length - failed}/${cases.length} passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   process.exit(failed ? 1 : 0);
 })().catch((e) => {
