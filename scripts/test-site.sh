@@ -108,12 +108,14 @@ no_id() { sed -i 's/^ID=.*/ID=0\r/' "$bad_input/t/106/template.info"; }
 unsigned() { cp -r "$newer_release" "$bad_input/r" && printf "MZ unsigned" > "$bad_input/r/Lumora.exe"; args[9]=$bad_input/r; }
 secure() { args[3]=https://127.0.0.1; }
 path_edition() { args+=(--edition ../x --templates "$bad_input/t"); }
+menu_clash() { cp -r "$menu" "$bad_input/m" && printf 'x' > "$bad_input/m/loading.swf"; args[11]=$bad_input/m; }
 not_a_site() { printf 'mine' > "$bad_input/out/notes.txt"; }
 refused "a template ID twice is refused" twice "template ID 106 twice"
 refused "a template without a positive ID is refused" no_id "ID and Version must be positive"
 refused "an unsigned program in the release is refused" unsigned "Lumora.exe is not signed"
 refused "an https base is refused (the program takes only http:// packages)" secure "must begin with http://"
 refused "an edition name that is a path is refused" path_edition "letters, digits"
+refused "a file both the release and the menu folder hold is refused" menu_clash "both hold Menu/loading.swf"
 refused "an out folder that holds something else is kept" not_a_site "holds something other than a site"
 [ "$(cat "$bad_input/out/notes.txt")" = mine ] || bad "the folder that is not a site was touched"
 

@@ -455,20 +455,33 @@ def publish(argv):
     site = Site(out, general["base"], general["pages"], general["allow_unsigned"])
     default = scopes[0]
     with tempfile.TemporaryDirectory() as work:
+        releases = {}
+
+        def release_of(source):
+            if source not in releases:
+                releases[source] = release_files(source, os.path.join(work, str(len(releases))))
+            return releases[source]
+
         for scope in scopes:
             v2 = "v2" if scope["name"] is None else f"e/{scope['name']}/v2"
             version = scope.get("version", default["version"])
             if "templates" in scope:
                 site.templates(v2, scope["templates"])
             if "release" in scope or ("version" in scope and scope["name"]):
-                files = release_files(scope.get("release", default["release"]), os.path.join(work, v2))
+                files = release_of(scope.get("release", default["release"]))
                 items = site.manifest(f"{v2}/update.php", update_files(files), version, SELF_UPDATE)
                 if scope["name"] is None and general["local_manifest"]:
                     with open(general["local_manifest"], "wb") as f:
                         f.write(local_manifest(items))
             if "menu" in scope or ("menu_version" in scope and scope["name"]):
                 menu_version = scope.get("menu_version", default.get("menu_version", version))
-                site.manifest(f"{v2}/ravelin.php", menu_files(scope.get("menu", default["menu"])), menu_version, {})
+                menu = menu_files(scope.get("menu", default["menu"]))
+                release = update_files(release_of(scope.get("release", default["release"])))
+                # Both updaters writing one file would undo each other's version of it.
+                both = {p.lower() for p in menu} & {p.lower()[len("menu/"):] for p in release if p.lower().startswith("menu/")}
+                if both:
+                    fail(f"the release and the menu folder both hold Menu/{sorted(both)[0]}")
+                site.manifest(f"{v2}/ravelin.php", menu, menu_version, {})
     print(f"publish: {len(site.written)} files in {out}")
 
 
