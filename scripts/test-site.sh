@@ -60,12 +60,14 @@ newer_release=$work/newer
 mkdir -p "$newer_release" && unzip -q "$zip" -d "$newer_release"
 printf '%s' "$newer" > "$newer_release/Share/release.txt"
 
-# The older release's record of installed versions, as its installation carries it.
 publish_older() {
   scripts/publish.sh --out "$work/site-older" --base "$base" --version "$older" --templates "$templates" \
-    --release "$zip" --menu "$menu" --local-manifest "$install/version.xml" >"$logs/site-publish.log" 2>&1
+    --release "$zip" --menu "$menu" --local-manifest "$work/older-version.xml" >"$logs/site-publish.log" 2>&1
 }
-check "publish the older release (its local manifest)" publish_older
+check "publish the older release" publish_older
+# The installation's record of installed versions, as the release carries it, is the one the
+# site's manifest matches.
+check "the release carries the site's record of its versions" cmp -s "$install/version.xml" "$work/older-version.xml"
 printf '[GLOBAL]\r\nEdition=test\r\nPublisher=%s\r\nServer=%s\r\n' \
   "$(tr -d '\r' <"$install/Edition.ini" | sed -n 's/^Publisher=//p')" "$base" > "$install/Edition.ini.new"
 mv "$install/Edition.ini.new" "$install/Edition.ini"
