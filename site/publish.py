@@ -317,6 +317,7 @@ class Site:
         self.write(f"{v2}/template.php", chooser.encode("utf-8"))
 
         newest = "、".join(html.escape(o["name"]) for o in offers[:3] if o["name"])
+        newest = "，最新：" + newest if newest else ""
         ad = self.page("ad.html").replace("@@COUNT@@", str(len(offers))).replace("@@NEWEST@@", newest)
         self.write(f"{v2}/ad.php", ad.encode("utf-8"))
 
