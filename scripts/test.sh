@@ -161,6 +161,10 @@ if [ "$site_rc" != 0 ]; then
   [ "$s_fail" = 0 ] && failed=$((failed + 1))
   failures+=(site)
 fi
+site_pid=$(cat build/site-e2e/nginx/nginx.pid 2>/dev/null)
+if [ -n "$site_pid" ] && kill -0 "$site_pid" 2>/dev/null; then
+  echo "   nginx was left running"; failed=$((failed + 1)); failures+=(site-nginx-left)
+fi
 
 stage "read-only program folder under Wine"
 # As root, mode bits deny Wine nothing; a read-only bind mount inside a private mount namespace

@@ -279,7 +279,8 @@ class Site:
             self.write(package_rel, package)
             preview_url = ""
             preview = os.path.join(t["folder"], *t["preview"].replace("\\", "/").split("/"))
-            if t["preview"] and os.path.isfile(preview):
+            inside = os.path.realpath(preview).startswith(os.path.realpath(t["folder"]) + os.sep)
+            if t["preview"] and inside and os.path.isfile(preview):
                 with open(preview, "rb") as f:
                     picture = f.read()
                 ext = os.path.splitext(preview)[1].lower() or ".jpg"

@@ -180,10 +180,13 @@ TEST_F(SiteTest, TheMainProgramOffersChoosesAndInstallsTwoTemplates) {
   ASSERT_TRUE(WaitFor([&] { return (chooser = FindDialog(app.id(), L"请选择模板")) != nullptr; }, seconds(30)));
   // The chooser's POST is answered with the page like a GET.
   ASSERT_TRUE(WaitFor([&] { return browser.LogHas("fetch " + site + "/v2/template.php?mac="); }, seconds(30)));
+  // The page is there (the program hands its object only to the document of the site): then it
+  // may call.
   ASSERT_TRUE(WaitFor([&] {
     std::string log = browser.Log();
     size_t at = log.find("fetch " + site + "/v2/template.php?mac=");
-    return at != std::string::npos && log.find(" -> 200 ", at) != std::string::npos;
+    return at != std::string::npos && log.find(" -> 200 ", at) != std::string::npos &&
+           log.find("event DocumentComplete", at) != std::string::npos;
   }, seconds(30))) << browser.Log();
   SaveScreenshot("site-chooser");
   PagePicks(chooser, "106,107");
