@@ -121,6 +121,19 @@ refused "a file both the release and the menu folder hold is refused" menu_clash
 refused "an out folder that holds something else is kept" not_a_site "holds something other than a site"
 [ "$(cat "$bad_input/out/notes.txt")" = mine ] || bad "the folder that is not a site was touched"
 
+# The server block for /etc/nginx as the repository gives it, with this machine's paths.
+example_valid() {
+  local t=$work/example
+  mkdir -p "$t/logs"
+  sed -e "s|listen 80;|listen 127.0.0.1:$port;|; /listen \[::\]/d; s|/srv/lumora/site|$work/site|" \
+      -e "s|/var/log/nginx/|$t/logs/|; s|/etc/nginx/snippets/lumora-site.conf|$root/site/nginx/lumora-site.conf|" \
+      site/nginx/lumora.conf > "$t/lumora.conf"
+  printf 'pid %s/nginx.pid;\nerror_log %s/logs/error.log;\nevents {}\nhttp {\n include /etc/nginx/mime.types;\n include %s/lumora.conf;\n}\n' \
+    "$t" "$t" "$t" > "$t/nginx.conf"
+  /usr/sbin/nginx -t -q -p "$t" -c "$t/nginx.conf"
+}
+check "the server block for /etc/nginx is valid" example_valid
+
 scripts/site-server.sh start "$prefix" "$work/site" "$port" >/dev/null || { bad "nginx starts"; exit 1; }
 ok "nginx serves the site on 127.0.0.1:$port"
 
