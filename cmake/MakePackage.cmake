@@ -23,6 +23,34 @@ else()
 endif()
 file(WRITE "${_dist}/Edition.ini" "${_edition}")
 
+# version.xml: the installed versions as the program updater records them, every file the site
+# offers (all but Edition.ini and the templates; the updater's own file under the name its new
+# copy arrives as) at this build's version, so a fresh installation asks the site only for what a
+# later release changes. The same bytes as site/publish.py's --local-manifest for this release.
+file(GLOB_RECURSE _offered RELATIVE "${_dist}" "${_dist}/*")
+set(_entries)
+foreach(_f ${_offered})
+  string(TOLOWER "${_f}" _lower)
+  if(_lower STREQUAL "edition.ini" OR _lower STREQUAL "version.xml" OR _lower MATCHES "^template/")
+    continue()
+  endif()
+  if(_lower STREQUAL "renova.exe")
+    set(_f "Renovalt.exe")
+  endif()
+  string(REPLACE "/" "\\" _w "${_f}")
+  list(APPEND _entries "${_w}")
+endforeach()
+list(SORT _entries)
+set(_manifest "<?xml version=\"1.0\" encoding=\"gb2312\" standalone=\"yes\" ?>\n<files>\n")
+foreach(_e ${_entries})
+  string(REPLACE "&" "&amp;" _e "${_e}")
+  string(REPLACE "<" "&lt;" _e "${_e}")
+  string(REPLACE ">" "&gt;" _e "${_e}")
+  string(APPEND _manifest "    <file>\n        <path>${_e}</path>\n        <version>${VERSION}</version>\n    </file>\n")
+endforeach()
+string(APPEND _manifest "</files>\n")
+file(WRITE "${_dist}/version.xml" "${_manifest}")
+
 # installed.nsh: LUMORA_INSTALL_FILES puts every file and folder of dist/ in place,
 # LUMORA_REMOVE_FILES removes exactly those (deepest first; folders only when empty).
 file(GLOB_RECURSE _files RELATIVE "${_dist}" "${_dist}/*")

@@ -148,6 +148,24 @@ LOCPATH=$root/build/locales LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_t
   wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*Utf8CodePage*'
 wine_stop
 
+stage "the maker's site on nginx: published, served, the real programs under Wine, a load figure"
+# A site published from the sample templates and a newer release of this build, on nginx with the
+# repository's configuration; nginx is stopped by the script whatever happens.
+scripts/test-site.sh >"$logs/site.log" 2>&1
+site_rc=$?
+grep -vE '^ok ' "$logs/site.log" | tail -30
+s_ok=$(grep -c '^ok ' "$logs/site.log"); s_fail=$(grep -c '^FAIL ' "$logs/site.log")
+printf '   %-28s %4d passed, %d failed\n' site "$s_ok" "$s_fail"
+passed=$((passed + s_ok)); failed=$((failed + s_fail))
+if [ "$site_rc" != 0 ]; then
+  [ "$s_fail" = 0 ] && failed=$((failed + 1))
+  failures+=(site)
+fi
+site_pid=$(cat build/site-e2e/nginx/nginx.pid 2>/dev/null)
+if [ -n "$site_pid" ] && kill -0 "$site_pid" 2>/dev/null; then
+  echo "   nginx was left running"; failed=$((failed + 1)); failures+=(site-nginx-left)
+fi
+
 stage "read-only program folder under Wine"
 # As root, mode bits deny Wine nothing; a read-only bind mount inside a private mount namespace
 # gives ERROR_ACCESS_DENIED as a Program Files folder gives a user. The wineserver must start

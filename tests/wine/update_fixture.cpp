@@ -43,10 +43,7 @@ SuiteFolder::SuiteFolder(const std::string& existing) {
                                              "\r\nPublisher=" + kSignerSubject + "\r\n");
 }
 
-// Ends every process whose program lies in folder: a program an updater started again as its last
-// act may not show its window yet when the test ends, and would otherwise live on into the next
-// test as a running suite.
-static void EndProcessesIn(const std::string& folder) {
+void EndProcessesIn(const std::string& folder) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return;
   PROCESSENTRY32W entry{};

@@ -55,6 +55,11 @@ class SuiteFolder {
   std::vector<Process> started_;
 };
 
+// Ends every process whose program lies in folder: a program an updater started again as its last
+// act may not show its window yet when the test ends, and would otherwise live on into the next
+// test as a running suite.
+void EndProcessesIn(const std::string& folder);
+
 // The visible top-level window of pid whose caption is caption; nullptr when none.
 HWND WindowOf(DWORD pid, const std::string& caption);
 // Waits for a message box of pid that shows its text; empty info on time-out.
