@@ -148,6 +148,17 @@ void KeepDesktopOrder(const DesktopSpot& spot, WINDOWPOS* pos) {
   if (pos->hwndInsertAfter != spot.below) pos->hwndInsertAfter = spot.below;
 }
 
+HWND DesktopInsertAfter(HWND self) {
+  const ShellDesktop desk = ReadShellDesktop();
+  HWND desktop = desk.view ? GetAncestor(desk.view, GA_ROOT) : desk.shell;
+  if (!desktop) return HWND_BOTTOM;
+  HWND above = GetWindow(desktop, GW_HWNDPREV);
+  while (above && above == self) above = GetWindow(above, GW_HWNDPREV);
+  // Nothing but topmost windows in front: the top of the ordinary ones is just in front of it.
+  if (!above || (GetWindowLongPtrW(above, GWL_EXSTYLE) & WS_EX_TOPMOST)) return HWND_TOP;
+  return above;
+}
+
 std::vector<HWND> FindSuiteWindows(const wchar_t* property) {
   Walk walk{property, false, {}};
   if (HWND shell = FindShellWindow()) EnumChildWindows(shell, Collect, reinterpret_cast<LPARAM>(&walk));

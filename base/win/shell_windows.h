@@ -55,6 +55,11 @@ DesktopSpot PlaceOnDesktop(HWND hwnd);
 // siblings, which would put one placed below the view in front of it; it stays below.
 void KeepDesktopOrder(const DesktopSpot& spot, WINDOWPOS* pos);
 
+// Where a top-level window goes in the z-order to stay just in front of the shell's desktop window
+// (the top-level window that holds the view, else "Progman"), so it shows on the desktop behind
+// every program: the window to insert it after; HWND_BOTTOM without a shell. self is skipped.
+HWND DesktopInsertAfter(HWND self);
+
 // Every window that carries the property, visible or not, wherever the shell keeps its view: the
 // descendants of "Progman", the descendants of every top-level "WorkerW" and the top-level windows,
 // in that order, each once. What every program of the suite uses to find the host and the clips.
