@@ -30,10 +30,11 @@ PlacerActions DesktopPlacer::Start(uint64_t nowMs) {
 PlacerActions DesktopPlacer::Placed(uint64_t nowMs, WidgetPlace place) {
   if (IsFinalPlace(place)) {
     round_.Stop();
-    return {{PlacerStep::KillTimer}};
+    if (place == WidgetPlace::InFrontOfDesktop) return {{PlacerStep::KillTimer}, {PlacerStep::WatchOrder}};
+    return {{PlacerStep::KillTimer}, {PlacerStep::StopWatch}};
   }
   if (!round_.Running()) round_.Start(nowMs);  // a final place lost (a restart without the broadcast)
-  return {{PlacerStep::SetTimer, round_.RetryMs(nowMs)}};
+  return {{PlacerStep::StopWatch}, {PlacerStep::SetTimer, round_.RetryMs(nowMs)}};
 }
 
 PlacerActions DesktopPlacer::Timer(uint64_t) {

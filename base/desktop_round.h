@@ -48,6 +48,11 @@ enum class PlacerStep {
   Place,     // read the shell, put the window where WidgetPlaceFor says and report Placed
   SetTimer,  // one shot, `ms`; Timer when it fires
   KillTimer,
+  // In front of the desktop: see every second that the shell's desktop window has not come in
+  // front of the widget (showing the desktop raises it, and so may the shell's own activation), and
+  // put the widget back in front of it if it has.
+  WatchOrder,
+  StopWatch,
 };
 struct PlacerAction {
   PlacerStep step;

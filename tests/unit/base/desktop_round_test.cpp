@@ -34,19 +34,20 @@ TEST(DesktopPlacer, EachShellStateHasItsWidgetPlace) {
 TEST(DesktopPlacer, AWidgetStartedBeforeTheShellEndsUpInTheView) {
   DesktopPlacer p;
   EXPECT_EQ(p.Start(0), (PlacerActions{{PlacerStep::KillTimer}, {PlacerStep::Place}}));
-  EXPECT_EQ(p.Placed(0, WidgetPlace::TopLevel), (PlacerActions{{PlacerStep::SetTimer, 250}}));
+  EXPECT_EQ(p.Placed(0, WidgetPlace::TopLevel), (PlacerActions{{PlacerStep::StopWatch}, {PlacerStep::SetTimer, 250}}));
   EXPECT_EQ(p.Timer(250), (PlacerActions{{PlacerStep::Place}}));
-  EXPECT_EQ(p.Placed(31000, WidgetPlace::TopLevel), (PlacerActions{{PlacerStep::SetTimer, 5000}}));
+  EXPECT_EQ(p.Placed(31000, WidgetPlace::TopLevel), (PlacerActions{{PlacerStep::StopWatch}, {PlacerStep::SetTimer, 5000}}));
   // the shell's broadcast starts a fast round again
   EXPECT_EQ(p.TaskbarCreated(40000), (PlacerActions{{PlacerStep::KillTimer}, {PlacerStep::Place}}));
-  EXPECT_EQ(p.Placed(40000, WidgetPlace::InShell), (PlacerActions{{PlacerStep::SetTimer, 250}}));
+  EXPECT_EQ(p.Placed(40000, WidgetPlace::InShell), (PlacerActions{{PlacerStep::StopWatch}, {PlacerStep::SetTimer, 250}}));
   EXPECT_TRUE(p.Trying());
-  EXPECT_EQ(p.Placed(40250, WidgetPlace::View), (PlacerActions{{PlacerStep::KillTimer}}));
+  EXPECT_EQ(p.Placed(40250, WidgetPlace::View), (PlacerActions{{PlacerStep::KillTimer}, {PlacerStep::StopWatch}}));
   EXPECT_FALSE(p.Trying());
   EXPECT_TRUE(p.Timer(40500).empty());  // a late tick of the killed timer
-  // a restart later places it again
+  // a restart later places it again; in front of the desktop its order is watched
   EXPECT_EQ(p.TaskbarCreated(90000), (PlacerActions{{PlacerStep::KillTimer}, {PlacerStep::Place}}));
-  EXPECT_EQ(p.Placed(90000, WidgetPlace::InFrontOfDesktop), (PlacerActions{{PlacerStep::KillTimer}}));
+  EXPECT_EQ(p.Placed(90000, WidgetPlace::InFrontOfDesktop),
+            (PlacerActions{{PlacerStep::KillTimer}, {PlacerStep::WatchOrder}}));
 }
 
 }  // namespace
