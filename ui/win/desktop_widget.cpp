@@ -93,9 +93,6 @@ WidgetPlace CDesktopPlacement::PlaceNow() {
   if (ParentOf(m_widget) != parent) {
     RECT rc;
     GetWindowRect(m_widget, &rc);
-    // A widget placed below a layered view before is layered; nowhere else needs it.
-    const LONG_PTR ex = GetWindowLongPtrW(m_widget, GWL_EXSTYLE);
-    if (ex & WS_EX_LAYERED) SetWindowLongPtrW(m_widget, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
     if (!SetParent(m_widget, parent)) return m_place = WidgetPlace::TopLevel;
     POINT corner{rc.left, rc.top};  // the same place on the screen
     if (parent) ScreenToClient(parent, &corner);
