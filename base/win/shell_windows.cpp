@@ -119,33 +119,15 @@ ShellFacts FactsOf(const ShellDesktop& d) {
   return f;
 }
 
-DesktopSpot PlaceOnDesktop(HWND hwnd) {
+HWND DesktopInsertAfter(HWND self) {
   const ShellDesktop desk = ReadShellDesktop();
-  DesktopSpot spot;
-  HWND parent = desk.shell;
-  const DesktopPlace place = DesktopPlaceFor(ClassifyShell(FactsOf(desk)));
-  if (place == DesktopPlace::View) parent = desk.view;
-  if (!parent) return spot;
-  const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-  if (place == DesktopPlace::BelowView) {
-    // Layered while still top-level (a child may refuse the style), and drawn only with its
-    // attributes set (Windows 8 and later, with the manifest's entry for them).
-    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-    SetLayeredWindowAttributes(hwnd, 0, 255, LWA_ALPHA);
-  }
-  if (!SetParent(hwnd, parent)) {
-    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);
-    return spot;
-  }
-  spot.parent = parent;
-  if (place == DesktopPlace::BelowView) spot.below = desk.view;
-  SetWindowPos(hwnd, spot.below ? spot.below : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  return spot;
-}
-
-void KeepDesktopOrder(const DesktopSpot& spot, WINDOWPOS* pos) {
-  if (!pos || !spot.below || (pos->flags & SWP_NOZORDER) || !IsWindow(spot.below)) return;
-  if (pos->hwndInsertAfter != spot.below) pos->hwndInsertAfter = spot.below;
+  HWND desktop = desk.view ? GetAncestor(desk.view, GA_ROOT) : desk.shell;
+  if (!desktop) return HWND_BOTTOM;
+  HWND above = GetWindow(desktop, GW_HWNDPREV);
+  while (above && above == self) above = GetWindow(above, GW_HWNDPREV);
+  // Nothing but topmost windows in front: the top of the ordinary ones is just in front of it.
+  if (!above || (GetWindowLongPtrW(above, GWL_EXSTYLE) & WS_EX_TOPMOST)) return HWND_TOP;
+  return above;
 }
 
 std::vector<HWND> FindSuiteWindows(const wchar_t* property) {

@@ -39,21 +39,10 @@ ShellDesktop ReadShellDesktop();
 // The layout's marks in what was read.
 ShellFacts FactsOf(const ShellDesktop& desktop);
 
-// Where a desktop widget went: its parent (null: it stayed top-level) and, below a layered view,
-// the view it stays directly below.
-struct DesktopSpot {
-  HWND parent = nullptr;
-  HWND below = nullptr;
-};
-// Puts a desktop widget (a top-level window of this process) where the shell's layout shows it on
-// the desktop (DesktopPlaceFor): a child of the view at the top of its children, or a layered child
-// of "Progman" directly below the view; while the shell has no view yet, a child of "Progman".
-// Without a shell, or when it cannot be had, the window stays top-level. Its position is then in
-// the parent's client coordinates.
-DesktopSpot PlaceOnDesktop(HWND hwnd);
-// From the widget's WM_WINDOWPOSCHANGING: showing or activating a window raises it among its
-// siblings, which would put one placed below the view in front of it; it stays below.
-void KeepDesktopOrder(const DesktopSpot& spot, WINDOWPOS* pos);
+// Where a top-level window goes in the z-order to stay just in front of the shell's desktop window
+// (the top-level window that holds the view, else "Progman"), so it shows on the desktop behind
+// every program: the window to insert it after; HWND_BOTTOM without a shell. self is skipped.
+HWND DesktopInsertAfter(HWND self);
 
 // Every window that carries the property, visible or not, wherever the shell keeps its view: the
 // descendants of "Progman", the descendants of every top-level "WorkerW" and the top-level windows,

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "base/win/shell_windows.h"
+#include "duskwall/attach_machine.h"
 #include "duskwall/placement.h"
 #include "duskwall/shell_layout.h"
 #include "duskwall/win/photo_movie.h"
@@ -50,28 +52,35 @@ class CGlowpaneDlg : public win::CDialog {
   void OnCancel() override { RequestExit(); }
 
  private:
+  // The hidden top-level window and the run (glowpane_dlg.cpp).
   static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool CreateOwner();
   LRESULT OnOwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void RequestExit();
   void Shutdown();
-  // Attaching: a round of attempts on a timer, each reading the shell's layout afresh.
-  void StartAttach();
-  bool TryAttach();
-  void AttachTo(HWND parent, AttachTarget target, HWND view);
-  void Detach();
-  void AttachDone();
-  void PlaceWindow(HWND insertAfter);
-  HWND DesktopInsertAfter() const;
-  void OnFrameLost();
-  void OnShellRestart();
-  void NoteDisplayChange();
-  void OnDisplaySettled();
-  void ReapplyTemplate();
   std::string SettingsPath() const;
   void SaveUserWallpaper();
+  void CloseWidgets();
+  void RestoreWallpaper(bool sessionEnding = false);
+
+  // Attaching to the shell's desktop: the machine's steps carried out (glowpane_attach.cpp).
+  void Carry(const AttachActions& actions);
+  void OnOwnerTimer(UINT_PTR id);
+  bool AttachTo(AttachTarget target);
+  void PlaceWindow(HWND insertAfter);
+  HWND DesktopInsertAfter() const;
+
+  // The photo desktop: the template, the player and its visibility (glowpane_template.cpp).
+  void ReapplyTemplate();
   bool ApplyTemplate(const std::string& folderName);
   void CreatePhotoMovie();
+  void Reload();
+  void CheckVisibility();
+  std::string OnFlashCall(const std::string& request);
+  void StartTimer();
+  void StopTimer();
+
+  // The tray icon, its menu and the menu layer's shortcut sets (glowpane_tray.cpp).
   void CreateMenuLayer();
   void AddTrayIcon();
   void OnTrayNotify(LPARAM mouse);
@@ -80,14 +89,8 @@ class CGlowpaneDlg : public win::CDialog {
   void TogglePhoto();
   void ToggleShortcut(int set);
   void OnShortcutState(LPARAM lParam);
-  void Reload();
-  void CheckVisibility();
-  std::string OnFlashCall(const std::string& request);
+  void OnShortcutOpen(LPARAM lParam);
   void SetMenuText(int id, const char* text);
-  void CloseWidgets();
-  void RestoreWallpaper(bool sessionEnding = false);
-  void StartTimer();
-  void StopTimer();
 
   std::string m_folder;  // program folder, with its backslash
   std::unique_ptr<CPhotoMovie> m_flash;
@@ -107,24 +110,13 @@ class CGlowpaneDlg : public win::CDialog {
   std::string m_strShortcutArg;
   bool m_bFullScreen = false;
 
-  HWND m_owner = nullptr;   // the hidden top-level window the process lives in
-  HWND m_parent = nullptr;  // what the frame is attached to; null while top-level
-  HWND m_shell = nullptr;   // the shell's window at the last attempt
-  bool m_shellGone = false; // the frame went with the shell's window since the last restart
-  AttachMode m_attachMode = AttachMode::Auto;
-  bool m_started = false;   // the one-time start-up is done
-  bool m_exit = false;      // the run ends
-  bool m_closing = false;   // the frame is being destroyed by the host itself
-  bool m_remaking = false;  // the attached frame is destroyed to be made again top-level
-  bool m_attaching = false;
-  bool m_placeholderStarted = false;
-  bool m_layerAsked = false;
-  bool m_reapply = false;   // the template is applied again once the round of attempts is over
-  unsigned long long m_attachRound = 0;
+  HWND m_owner = nullptr;    // the hidden top-level window the process lives in
+  HWND m_parent = nullptr;   // what the frame is attached to; null while top-level
+  HWND m_shell = nullptr;    // the shell's window at the last attempt
+  win::ShellDesktop m_desk;  // the shell's windows as the last attempt read them
+  AttachMachine m_attach;
   bool m_hasPlace = false;
-  Rect m_place{};           // the frame on the primary monitor, screen coordinates
-  Debounce m_settle;
-  ShellRestarts m_restarts;
+  Rect m_place{};            // the frame on the primary monitor, screen coordinates
 };
 
 }  // namespace lumora::host

@@ -18,6 +18,7 @@
 #include "tessel/clip_geometry.h"
 #include "tessel/clip_record.h"
 #include "ui/widget_frame.h"
+#include "ui/win/desktop_widget.h"
 #include "ui/win/resources.h"
 #include "ui/win/widget_chrome.h"
 #include "ui/win/widget_dialog.h"
@@ -68,7 +69,7 @@ class CTesselDlg : public CWidgetDialog {
   std::string m_clipFile;
   CButtonST m_clip;
   ClipRecord m_record;
-  DesktopSpot m_desktop;
+  CDesktopPlacement m_desktop;
   bool m_bSnapMode = false;
   bool m_bHasClip = false;
   bool m_bRestored = false;
@@ -78,10 +79,10 @@ class CTesselDlg : public CWidgetDialog {
 
 BOOL CTesselDlg::OnInitDialog() {
   SetWidgetIcon();
-  // On the desktop where the shell's layout shows it, among the icons; without a shell the window
-  // stays top-level.
+  // On the desktop where the shell's layout shows it, and placed again as the shell comes, shows
+  // its view or restarts; without a shell the window stays top-level until one comes.
   SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
-  m_desktop = PlaceOnDesktop(m_hWnd);
+  m_desktop.Start(m_hWnd);
 
   m_browser.options.sinkNewWindow2 = true;
   m_browser.options.newWindowsToParent = true;
@@ -277,7 +278,7 @@ void CTesselDlg::SaveOrDelete() {
 bool CTesselDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
     case WM_WINDOWPOSCHANGING:
-      KeepDesktopOrder(m_desktop, reinterpret_cast<WINDOWPOS*>(lParam));
+      m_desktop.KeepOrder(reinterpret_cast<WINDOWPOS*>(lParam));
       return false;
     case WM_EXITSIZEMOVE:  // the user moved the window
       SaveClip();

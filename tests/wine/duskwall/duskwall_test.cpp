@@ -1220,6 +1220,32 @@ TEST_F(DuskwallTest, ShellRestartsAreOutlivedAndARestartingShellIsNotFought) {
   EXPECT_EQ(SystemWallpaper(), userWallpaper);
 }
 
+// The session ends: the user's wallpaper is back, and when the shell's windows go before the host's
+// process does (and a shell or a display change comes meanwhile), no frame is made again and the
+// template is not applied again over the restored wallpaper.
+TEST_F(DuskwallTest, AfterTheSessionEndsTheShellGoingRemakesNothing) {
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  StartShell("--announce");
+  StartHost();
+  HWND owner = OwnerWindowOf(host.id());
+  ASSERT_NE(owner, nullptr);
+  SendMessageW(owner, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  SendMessageW(owner, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(SystemWallpaper(), userWallpaper);
+
+  PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(shell.Wait(seconds(10)));
+  StartShell("--announce");
+  ASSERT_TRUE(WaitFor([] { return ShellView() != nullptr; }));
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  SendNotifyMessageW(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy));
+  // A frame made again shows within a second or two; none may come.
+  EXPECT_FALSE(WaitFor([] { return win::FindHostWindow() != nullptr; }, seconds(5)));
+  EXPECT_EQ(SystemWallpaper(), userWallpaper);
+  EXPECT_TRUE(host.running());  // the system ends it
+  host.Kill();
+}
+
 // A display change, a burst of them as the system sends them, applies the template again once:
 // the movie is loaded again and the frame keeps its place. So does a wake-up, or an unlock.
 TEST_F(DuskwallTest, ABroadcastDisplayChangeAppliesTheTemplateAgain) {

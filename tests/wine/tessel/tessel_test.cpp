@@ -70,6 +70,12 @@ BOOL CALLBACK FindStandin(HWND hwnd, LPARAM out) {
   return FALSE;
 }
 
+std::string ClassOf(HWND hwnd) {
+  wchar_t name[64] = L"";
+  if (hwnd) GetClassNameW(hwnd, name, 64);
+  return U8(name);
+}
+
 RECT ScreenRect(HWND hwnd) {
   RECT rc{};
   GetWindowRect(hwnd, &rc);
@@ -195,14 +201,14 @@ TEST_F(TesselTest, StartsCentredOnTheDesktopAsAToolWindow) {
 // Each layout of the shell: the clip goes where every window on the desktop goes by default (the
 // host's frame too), in its place on the screen, and the suite's finder and closer reach it there.
 TEST_F(TesselTest, EveryShellLayoutPlacesTheClipOnTheDesktopWhereTheSuiteReachesIt) {
-  enum Where { View, ShellBelowView, Shell };
+  enum Where { View, InFrontOfDesktop, Shell };
   struct Case {
     const char* args;
     Where where;
   } cases[] = {
       {"--layout classic", View},
       {"--layout raised", View},
-      {"--layout layered", ShellBelowView},
+      {"--layout layered", InFrontOfDesktop},  // below the layered view it would get no click
       {"--late 600000", Shell},  // no view yet, the shell is starting: its window, as ever
   };
   for (const Case& c : cases) {
@@ -225,10 +231,10 @@ TEST_F(TesselTest, EveryShellLayoutPlacesTheClipOnTheDesktopWhereTheSuiteReaches
         EXPECT_EQ(GetWindow(desk.view, GW_CHILD), hwnd);  // at the top of the view's children
         EXPECT_FALSE(ex & WS_EX_LAYERED);
         break;
-      case ShellBelowView:
-        EXPECT_EQ(parent, desk.shell);
-        EXPECT_TRUE(ex & WS_EX_LAYERED);
-        EXPECT_EQ(GetWindow(desk.view, GW_HWNDNEXT), hwnd);  // directly below the view
+      case InFrontOfDesktop:
+        EXPECT_EQ(parent, GetDesktopWindow());
+        EXPECT_FALSE(ex & WS_EX_LAYERED);
+        EXPECT_EQ(GetWindow(hwnd, GW_HWNDNEXT), desk.shell);  // directly in front of the desktop
         break;
       case Shell:
         EXPECT_EQ(parent, desk.shell);
@@ -244,6 +250,60 @@ TEST_F(TesselTest, EveryShellLayoutPlacesTheClipOnTheDesktopWhereTheSuiteReaches
     PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(shell.Wait(seconds(10)));
   }
+}
+
+// A clip started before the shell (at logon, say) is placed once the shell comes: on its broadcast
+// when it starts, and by trying again while its view is missing.
+TEST_F(TesselTest, AClipStartedBeforeTheShellGoesWhereTheShellShowsItOnceItComes) {
+  struct Case {
+    const char* args;
+    bool layered;
+  } cases[] = {
+      {"--announce", false},
+      {"--announce --layout layered", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ASSERT_EQ(win::FindShellWindow(), nullptr);
+    HWND hwnd = Start(page);
+    ASSERT_TRUE(hwnd && Loaded(hwnd));
+    EXPECT_EQ(GetAncestor(hwnd, GA_PARENT), GetDesktopWindow());  // no shell: top-level
+    const RECT before = ScreenRect(hwnd);
+    shell = Process::Start(StandinsFolder() + "progman.exe", c.args);
+    if (c.layered) {
+      EXPECT_TRUE(WaitFor([&] {
+        const win::ShellDesktop desk = win::ReadShellDesktop();
+        return desk.view && GetWindow(hwnd, GW_HWNDNEXT) == desk.shell;
+      })) << "not in front of the desktop: " << ClassOf(GetAncestor(hwnd, GA_PARENT)) << " / "
+          << ClassOf(GetWindow(hwnd, GW_HWNDNEXT)) << " / " << ClassOf(GetWindow(win::FindShellWindow(), GW_HWNDPREV));
+      EXPECT_EQ(GetAncestor(hwnd, GA_PARENT), GetDesktopWindow());
+    } else {
+      EXPECT_TRUE(WaitFor([&] {
+        const win::ShellDesktop desk = win::ReadShellDesktop();
+        return desk.view && GetAncestor(hwnd, GA_PARENT) == desk.view;
+      })) << "not in the view";
+    }
+    const RECT after = ScreenRect(hwnd);
+    EXPECT_EQ(after.left, before.left);  // the same place on the screen
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(ClipWindow(), hwnd);
+    win::CloseSuitePrograms();
+    EXPECT_TRUE(widget.Wait(seconds(20)));
+    PostMessageW(win::FindShellWindow(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(shell.Wait(seconds(10)));
+  }
+
+  // Started while the shell has no view yet: in "Progman", then in the view once it is there.
+  shell = Process::Start(StandinsFolder() + "progman.exe", "--late 600000");
+  ASSERT_TRUE(WaitFor([] { return win::FindShellWindow() != nullptr; }));
+  HWND hwnd = Start(page);
+  ASSERT_TRUE(hwnd && Loaded(hwnd));
+  EXPECT_EQ(GetAncestor(hwnd, GA_PARENT), win::FindShellWindow());
+  PostMessageW(win::FindShellWindow(), WM_APP + 1, 0, 0);  // the view, now
+  EXPECT_TRUE(WaitFor([&] {
+    const win::ShellDesktop desk = win::ReadShellDesktop();
+    return desk.view && GetAncestor(hwnd, GA_PARENT) == desk.view && GetWindow(desk.view, GW_CHILD) == hwnd;
+  })) << "left behind the view";
 }
 
 // The shell ends (it restarts now and then) and takes its windows with it: the clip's process ends
