@@ -76,6 +76,10 @@ mkdir -p "$root/build/screenshots/chromium"
 TESSEL_OVERLAY_PRINT="$root/build/native/tests/tessel_overlay_print" LUMORA_ARTEFACTS="$root/build/screenshots/chromium" \
   node tests/chromium/overlay_test.js >"$logs/chromium.log" 2>&1
 chromium_rc=$?
+# The shipped templates' screensaver pages, each on a Screensaver folder generated as the main
+# program generates it.
+LUMORA_ARTEFACTS="$root/build/screenshots/chromium" node tests/chromium/slideshow_test.js >>"$logs/chromium.log" 2>&1 ||
+  chromium_rc=1
 sed 's/^/   /' "$logs/chromium.log" | tail -20
 c_ok=$(grep -c '^ok ' "$logs/chromium.log"); c_fail=$(grep -c '^FAIL ' "$logs/chromium.log")
 passed=$((passed + c_ok)); failed=$((failed + c_fail))

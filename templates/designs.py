@@ -471,7 +471,7 @@ DESIGNS = {
     "travel": Travel("travel", 105, 460, 340, 440, 150, ("round", 4), 5, 380,
                      _page("#d9c7a0", "#5a4630", "#fbf6ea", "4px", border="#fbf6ea", width=20), 1),
     "snow": Snow("snow", 106, 600, 400, 140, 130, ("round", 40), 12, 120,
-                 _page("#b7cde4", "#ffffff", "#f8fbff", "36px", border="#f8fbff", width=18), 1),
+                 _page("#b7cde4", "#3d5a80", "#f8fbff", "36px", border="#f8fbff", width=18), 1),
     "sunset": Sunset("sunset", 107, 680, 420, 120, 110, ("rect",), 8, 100,
                      _page("#8e4c7e", "#fff1d8", "#2a1d24", "2px", border="#2a1d24", width=12), 4),
     "floral": Floral("floral", 108, 420, 520, 200, 110, ("oval",), 16, 110,

@@ -70,11 +70,11 @@ def page(d, width):
         script = f.read()
     p = d.page
     small = width == 1024
+    text = text.replace("@SCRIPT@", script)
     values = {
         "BACKGROUND": p["background"], "INK": p["ink"], "MAT": p["mat"], "RADIUS": p["radius"],
         "SHADOW": p["shadow"], "BORDER": p["border"], "BORDER_WIDTH": "%dpx" % round(p["width"] * (0.8 if small else 1)),
         "MAX_SCALE": "1.4" if small else "1.8", "CLOCK_SIZE": "40px" if small else "56px",
-        "SCRIPT": script,
     }
     for k, v in values.items():
         text = text.replace("@" + k + "@", v)
