@@ -136,10 +136,13 @@ class Spring(Design):
 class Ocean(Design):
     def background(self, W, H, s, rng):
         pic = art.vertical(W, H, [(0, "#0e6f9a"), (0.6, "#0a5b86"), (1, "#063f63")])
-        n1 = art.noise(W, H, 160 * s, rng, octaves=3)
-        n2 = art.noise(W, H, 110 * s, rng, octaves=2)
-        caustic = smoothstep(0.8, 1.0, 1 - np.abs(np.sin(n1 * 11 + n2 * 5)))
-        caustic = blur(caustic, 1.5 * s)
+        # two drifting layers of light net: where both are bright the lines meet in knots
+        caustic = np.zeros((H, W), np.float32)
+        for cell, k in ((150, 9.0), (95, 13.0)):
+            n1 = art.noise(W, H, cell * s, rng, octaves=2)
+            n2 = art.noise(W, H, cell * 0.6 * s, rng, octaves=2)
+            caustic += (1 - np.abs(np.sin(n1 * k + n2 * 4))) ** 6
+        caustic = blur(np.clip(caustic * 0.7, 0, 1), 1.2 * s)
         depth = np.linspace(1, 0.35, H, dtype=np.float32)[:, None]
         pic += (rgb("#8fe8ff") * 0.28) * (caustic * depth)[..., None]
         yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
@@ -362,13 +365,15 @@ class Sunset(Design):
         c = art.noise(W, H, 180 * s, rng, octaves=4)
         stretch = art.smoothstep(0.5, 0.75, c) * (yy < horizon) * smoothstep(H * 0.1, H * 0.6, yy)
         pic = over(pic, rgb("#ffb48a") * 0.6 + pic * 0.5, stretch * 0.7)
-        sx, sy = W * 0.28, horizon - 30 * s
+        sx, sy = W - 1000 * s, horizon - 30 * s     # seen on every screen, anchored as the picture is
         r = np.sqrt((xx - sx) ** 2 + ((yy - sy) * 1.2) ** 2)
-        pic += rgb("#fff1b8") * (smoothstep(420 * s, 0, r) ** 2 * 0.55)[..., None]
-        pic = over(pic, rgb("#fff6d0"), smoothstep(62 * s, 58 * s, r) * (yy < horizon))
+        pic += rgb("#ffd9a0") * (smoothstep(420 * s, 0, r) ** 2 * 0.35)[..., None]
+        pic = over(pic, rgb("#fff3c8"), smoothstep(50 * s, 47 * s, r) * (yy < horizon))
         sea = yy >= horizon
-        glitter = smoothstep(0.7, 0.95, art.noise(W, H, 6 * s, rng)) * smoothstep(300 * s, 0, np.abs(xx - sx)) * sea
-        pic = over(pic, rgb("#ffe3a0"), glitter * 0.8)
+        depth = np.clip((yy - horizon) / (H - horizon), 0, 1)
+        glitter = smoothstep(0.72, 0.9, art.streaks(W, H, 40 * s, 2.5 * s, rng, 2)) * \
+            smoothstep(160 * s + 260 * s * depth, 0, np.abs(xx - sx)) * sea
+        pic = over(pic, rgb("#ffe3a0"), glitter * 0.75)
         pic = np.where(sea[..., None], pic * (0.75 - 0.2 * (yy - horizon)[..., None] / H), pic)
         return pic + art.grain(W, H, rng, 0.02)[..., None]
 
@@ -454,9 +459,10 @@ class Autumn(Design):
                           inset={"mat": rgb("#fbf3e4"), "edge": rgb("#d8c8ae")})
 
 
-def _page(background, ink, mat, radius, shadow="0 18px 50px rgba(0,0,0,0.45)", border="#ffffff", width=14):
-    return {"background": background, "ink": ink, "mat": mat, "radius": radius, "shadow": shadow,
-            "border": border, "width": width}
+def _page(background, ink, mat, radius, shadow="0 18px 50px rgba(0,0,0,0.45)", border="#ffffff", width=14, **preview):
+    """The page's look; preview_dx, preview_dy and preview_w move and widen the preview's view."""
+    return dict({"background": background, "ink": ink, "mat": mat, "radius": radius, "shadow": shadow,
+                 "border": border, "width": width}, **preview)
 
 
 DESIGNS = {
@@ -467,9 +473,11 @@ DESIGNS = {
     "night": Night("night", 103, 520, 350, 260, 150, ("round", 6), 6, -90,
                    _page("#1d1b45", "#ffd9a0", "#1a1410", "6px", border="#1a1410", width=26), 3),
     "album": Album("album", 104, 440, 440, 200, 190, ("rect",), 5, 140,
-                   _page("#8a5a34", "#fff3e0", "#f7f4ec", "3px", border="#f7f4ec", width=22), 5),
+                   _page("#8a5a34", "#fff3e0", "#f7f4ec", "3px", border="#f7f4ec", width=22,
+                         preview_dy=17, preview_w=880), 5),
     "travel": Travel("travel", 105, 460, 340, 440, 150, ("round", 4), 5, 380,
-                     _page("#d9c7a0", "#5a4630", "#fbf6ea", "4px", border="#fbf6ea", width=20), 1),
+                     _page("#d9c7a0", "#5a4630", "#fbf6ea", "4px", border="#fbf6ea", width=20,
+                           preview_dx=165, preview_w=1000), 1),
     "snow": Snow("snow", 106, 600, 400, 140, 130, ("round", 40), 12, 120,
                  _page("#b7cde4", "#3d5a80", "#f8fbff", "36px", border="#f8fbff", width=18), 1),
     "sunset": Sunset("sunset", 107, 680, 420, 120, 110, ("rect",), 8, 100,

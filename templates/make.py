@@ -53,8 +53,8 @@ def preview(d, pic, win, photo_path):
     scene[y0:y1, x0:x1] = scene[y0:y1, x0:x1] * (1 - a) + photo * a
     # the frame and some of its surroundings, in the preview's proportions
     cx = (x0 + x1) / 2 + d.page.get("preview_dx", 0)
-    cy = (y0 + y1) / 2
-    span_w = max(w * 1.55, (h * 1.55) * 190 / 140, d.page.get("preview_w", 0))
+    cy = (y0 + y1) / 2 + d.page.get("preview_dy", 0)
+    span_w = max(w * 1.45, (h * 1.35) * 190 / 140, d.page.get("preview_w", 0))
     span_h = span_w * 140 / 190
     left, top = int(cx - span_w / 2), int(cy - span_h / 2)
     left = max(0, min(left, scene.shape[1] - int(span_w)))
