@@ -190,6 +190,11 @@ check_release() {  # preset arch setup-name
 }
 check_release win32 32 Lumora-setup.exe
 check_release win64 64 Lumora-setup-x64.exe
+if tests/scripts/check_package_test.sh win64 64 >"$logs/check_package_test.log" 2>&1; then
+  passed=$((passed + 1)); printf '   %-28s ok\n' check_package_test
+else
+  failed=$((failed + 1)); failures+=(check_package_test); cat "$logs/check_package_test.log"
+fi
 if tests/scripts/sign_test.sh build/win32/helpers/CloseSuite.exe >"$logs/sign_test.log" 2>&1; then
   passed=$((passed + 1)); printf '   %-28s ok\n' sign_test
 else
