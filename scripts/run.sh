@@ -67,6 +67,8 @@ step "installing the shipped templates and the photo folder's setting"
 LUMORA_TEMPLATES="$root/build/win64/shipped-templates" scripts/make-samples.sh "$install"
 step "templates: $(ls "$install/Template" | tr '\n' ' ')"
 
+# A private screen as large as the desktop run's virtual desktop, so the screenshots hold all of it.
+[ "$mode" = desktop ] && export LUMORA_X_SCREEN=${LUMORA_RUN_SCREEN:-1280x1024}
 source scripts/wine-env.sh
 private=0
 [ -z "${DISPLAY:-}" ] && private=1
