@@ -15,6 +15,12 @@ import art
 from art import rgb, smoothstep, over, blur
 
 
+def _many(n, W, H, s):
+    """How many of something drawn n times on the wide picture keep its density on another picture
+    of scale s."""
+    return max(1, int(round(n * W * H / (2560 * 1440) / (s * s))))
+
+
 class Design:
     def __init__(self, key, seed, w, h, right, bottom, shape, feather, margin, page, photo, fit="fill"):
         self.key, self.seed = key, seed
@@ -107,12 +113,12 @@ class Spring(Design):
         pic = art.vertical(W, H, [(0, "#c9e7b0"), (0.5, "#8cc27a"), (1, "#4b8a4a")])
         leaf = art.noise(W, H, 220 * s, rng, octaves=3)
         pic *= (0.85 + 0.3 * leaf)[..., None]
-        pic += art.discs(W, H, rng, int(160 * W / 2560), 20 * s, 110 * s, ["#fff6d8", "#e8ffc8", "#ffd6e8"],
+        pic += art.discs(W, H, rng, _many(160, W, H, s), 20 * s, 110 * s, ["#fff6d8", "#e8ffc8", "#ffd6e8"],
                          soft=0.4, alpha=(0.08, 0.35), ring=0.3)
         pic = art.vignette(pic, 0.25)
         # falling petals
         polys = []
-        for _ in range(int(90 * W / 2560)):
+        for _ in range(_many(90, W, H, s)):
             cx, cy, r, a = rng.random() * W, rng.random() * H, (8 + 14 * rng.random()) * s, rng.random() * 6.3
             pts = []
             for t in np.linspace(0, 2 * math.pi, 20, endpoint=False):
@@ -185,7 +191,7 @@ class Night(Design):
     def background(self, W, H, s, rng):
         pic = art.vertical(W, H, [(0, "#0b0f2a"), (0.6, "#1d1b45"), (1, "#3a1f4a")])
         pic *= (0.85 + 0.3 * art.noise(W, H, 300 * s, rng, octaves=2))[..., None]
-        pic += art.discs(W, H, rng, int(260 * W / 2560), 14 * s, 90 * s,
+        pic += art.discs(W, H, rng, _many(260, W, H, s), 14 * s, 90 * s,
                          ["#ffb347", "#ff6f61", "#ffd56b", "#7fd3ff", "#c39bff"], soft=0.25, alpha=(0.08, 0.4), ring=0.35)
         pic += art.grain(W, H, rng, 0.025)[..., None]
         return pic
@@ -209,7 +215,7 @@ class Night(Design):
             if k == 0:
                 continue
             cell = art.sd_roundrect(xx, yy, cx0, y0, cx0 + (x1 - x0), y1, 6 * s)
-            amber = rgb("#2e2418") * (0.85 + 0.3 * art.streaks(w, h, 400, 8, rng, 2))[..., None]
+            amber = rgb("#2b2219") * (0.9 + 0.12 * art.noise(w, h, 90 * s, rng, 2))[..., None]
             pic = over(pic, amber, smoothstep(0.8, -0.8, cell) * 0.92)
         # sprocket holes: the background shows through
         hole_w, hole_h, step = 22 * s, 30 * s, 44 * s
@@ -340,9 +346,9 @@ class Snow(Design):
         pic = over(pic, rgb("#f6f9fc"), smoothstep(-2, 2, yy - hills))
         far = H * 0.74 - art.noise(W, 1, 260 * s, rng, octaves=3)[0][None, :] * H * 0.1
         pic = over(pic, rgb("#c6d6e6"), smoothstep(-2, 2, yy - far) * smoothstep(2, -2, yy - hills) * 0.8)
-        flakes = art.discs(W, H, rng, int(700 * W / 2560), 1.5 * s, 9 * s, ["#ffffff"], soft=0.6, alpha=(0.4, 0.95))
+        flakes = art.discs(W, H, rng, _many(700, W, H, s), 1.5 * s, 9 * s, ["#ffffff"], soft=0.6, alpha=(0.4, 0.95))
         pic = pic + flakes
-        big = art.discs(W, H, rng, int(40 * W / 2560), 16 * s, 34 * s, ["#ffffff"], soft=0.9, alpha=(0.15, 0.35))
+        big = art.discs(W, H, rng, _many(40, W, H, s), 16 * s, 34 * s, ["#ffffff"], soft=0.9, alpha=(0.15, 0.35))
         return pic + big
 
     def frame(self, pic, xx, yy, d, win, s, rng):
@@ -391,7 +397,7 @@ class Floral(Design):
         pic = art.vertical(W, H, [(0, "#f9e1e6"), (1, "#efc3cf")])
         pic *= (0.95 + 0.08 * art.noise(W, H, 40 * s, rng, octaves=3))[..., None]
         polys_leaf, flowers = [], []
-        for _ in range(int(70 * W / 2560)):
+        for _ in range(_many(110, W, H, s)):
             cx, cy = rng.random() * W, rng.random() * H
             r = (30 + 40 * rng.random()) * s
             rot = rng.random() * math.tau
@@ -444,7 +450,7 @@ class Autumn(Design):
     def background(self, W, H, s, rng):
         pic = art.vertical(W, H, [(0, "#f3e3c3"), (1, "#d9b27c")])
         polys, cols = [], []
-        for _ in range(int(120 * W / 2560)):
+        for _ in range(_many(120, W, H, s)):
             cx, cy, r, a = rng.random() * W, rng.random() * H, (20 + 36 * rng.random()) * s, rng.random() * math.tau
             polys.append([(cx + math.cos(a) * r * math.cos(t) - math.sin(a) * r * 0.45 * math.sin(t) * (1 + 0.3 * math.cos(5 * t)),
                            cy + math.sin(a) * r * math.cos(t) + math.cos(a) * r * 0.45 * math.sin(t) * (1 + 0.3 * math.cos(5 * t)))
