@@ -102,7 +102,7 @@ def _mat_frame(pic, d, s, rng, mat, band, band_colour, inset, shadow=(10, 14, 18
         pic = over(pic, rgb("#ffffff"), cut * bevel * (0.6 + 0.4 * np.clip(lit, 0, 1)))
     # under the window's edge: the photo fades into the mat's shadow
     inner = smoothstep(0.5, -0.5, d)
-    edge = inset["edge"] * (0.9 + 0.1 * smoothstep(-30 * s, 0, d))[..., None]
+    edge = np.broadcast_to(inset["edge"], pic.shape)
     return over(pic, edge, inner)
 
 

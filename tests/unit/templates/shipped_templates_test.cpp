@@ -3,7 +3,9 @@
 // size class a background that covers it, a window inside it and masks that agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include "base/paths.h"
@@ -97,6 +99,21 @@ TEST(ShippedTemplates, EveryScreenGetsACoveringBackgroundAndAWindowWithSoftEdges
           if (a > 0 && a < 255) ++partial;
         }
       EXPECT_EQ(outside, 0) << "soft mask outside the window's region";
+      // The window lies exactly in the frame's opening: where the photo shows fully, the screen's
+      // background is the opening's plain inset, not mat, frame or scenery.
+      Image screen = host::ScreenBackground(*bg, s.cx, s.cy);
+      std::vector<int> levels;
+      for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) {
+          if (soft.GetPixel(x, y).r != 255) continue;
+          Rgb p = screen.GetPixel(r.left + x, r.top + y);
+          levels.push_back((p.r + p.g + p.b) / 3);
+        }
+      std::vector<int> sorted = levels;
+      std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+      int median = sorted[sorted.size() / 2];
+      size_t off = std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - median) > 12; });
+      EXPECT_LT(off * 1000, levels.size()) << off << " of " << levels.size() << " pixels under the photo are not the opening's";
       EXPECT_GT(shown, r.width() * r.height() / 2);
       EXPECT_GT(partial, r.width() + r.height()) << "no soft edge";
     }
