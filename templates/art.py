@@ -4,7 +4,6 @@
 Everything is drawn from numbers and a seeded generator, so the same tools give the same files.
 Pictures are float32 arrays (height, width, 3) in 0..1; masks are float32 (height, width) in 0..1.
 """
-import math
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont

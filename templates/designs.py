@@ -95,7 +95,6 @@ def _mat_frame(pic, d, s, rng, mat, band, band_colour, inset, shadow=(10, 14, 18
         pic = over(pic, band_col, inside_outer)
     if mat > 0:
         matm = smoothstep(mat_w + 0.8, mat_w - 0.8, d)
-        mat_col = np.broadcast_to(mat, ()) if False else None
         mat_col = inset["mat"] * (1 + art.grain(w, h, rng, 0.03) + 0.04 * lit * smoothstep(mat_w, mat_w - 4 * s, d))[..., None]
         pic = over(pic, mat_col, matm)
         cut = smoothstep(0, 1.2 * s, d) * smoothstep(4 * s, 2.5 * s, d)
@@ -159,7 +158,7 @@ class Ocean(Design):
         return pic
 
     def frame(self, pic, xx, yy, d, win, s, rng):
-        ring_w, lip = 46 * s, 8 * s
+        ring_w = 46 * s
         h, w = d.shape
         outer = d - ring_w
         shifted = np.roll(np.roll(outer, int(18 * s), axis=0), int(12 * s), axis=1)
@@ -180,7 +179,6 @@ class Ocean(Design):
             m = smoothstep(6.5 * s, 5 * s, r)
             hl = np.clip(1 - np.sqrt((xx - rx + 2 * s) ** 2 + (yy - ry + 2 * s) ** 2) / (5 * s), 0, 1)
             pic = over(pic, rgb("#8a6a28") + rgb("#ffeaa0") * hl[..., None] * 0.8, m)
-        inner = smoothstep(lip, -0.5, d) * smoothstep(-0.5, 0.5, -d + lip) 
         pic = over(pic, rgb("#3b4a52"), smoothstep(0.5, -0.5, d))
         return pic
 
@@ -449,7 +447,7 @@ class Floral(Design):
 class Autumn(Design):
     def background(self, W, H, s, rng):
         pic = art.vertical(W, H, [(0, "#f3e3c3"), (1, "#d9b27c")])
-        polys, cols = [], []
+        polys = []
         for _ in range(_many(120, W, H, s)):
             cx, cy, r, a = rng.random() * W, rng.random() * H, (20 + 36 * rng.random()) * s, rng.random() * math.tau
             polys.append([(cx + math.cos(a) * r * math.cos(t) - math.sin(a) * r * 0.45 * math.sin(t) * (1 + 0.3 * math.cos(5 * t)),

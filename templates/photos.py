@@ -42,7 +42,6 @@ def flower(w=600, h=450, seed=12):
     rng = np.random.default_rng(seed)
     bg = art.vertical(w, h, [(0, "#5f8f3a"), (1, "#23401c")])
     bg += art.discs(w, h, rng, 40, 10, 60, ["#d8f0a0", "#ffffff", "#a8d870"], alpha=(0.05, 0.25))
-    bg = art.blur(np.zeros((h, w)), 0) [..., None] + bg
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
     cx, cy = w * 0.55, h * 0.52
     ang = np.arctan2(yy - cy, xx - cx)
