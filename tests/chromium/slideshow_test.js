@@ -88,6 +88,8 @@ test('the pages are third-edition script, and nothing on them is a link or a con
       assert.ok(!/<(a|button|input|form|iframe|object|embed)\b/i.test(html), folder + '/' + variant + ' holds a control');
       assert.ok(!/\bhttps?:\/\//i.test(html.replace(/<script[\s\S]*<\/script>/i, '')), folder + ' names an outside address');
       assert.ok(/url\(backdrop\.jpg\)/.test(html), folder + ' shows its backdrop');
+      // The browser control renders a page without this as the oldest document mode.
+      assert.ok(/<meta http-equiv="X-UA-Compatible" content="IE=edge">/.test(html), folder + ' asks for the newest mode');
     }
   }
 });
