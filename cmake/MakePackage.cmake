@@ -1,13 +1,20 @@
 # Lays out dist/ as the install folder and zips it: the programs from BIN, the data files from
-# SRC/dist-data (Edition.ini, empty.swf, Share\, Template\ ...), with the signer's subject (the file
-# SUBJECT) as "Publisher" of the packed Edition.ini so the updaters trust the suite's own modules.
-# Also writes installed.nsh next to dist/: the installer's file list and the uninstaller's.
+# SRC/dist-data (Edition.ini, empty.swf, Share\, Template\ ...), the shipped templates from
+# TEMPLATES into Template\, with the signer's subject (the file SUBJECT) as "Publisher" of the
+# packed Edition.ini so the updaters trust the suite's own modules.
+# Also writes installed.nsh next to dist/: the installer's file list and the uninstaller's. A
+# shipped template's files are put in place only where its folder holds no template, or one with
+# its ID and a version that is not newer: a template the server brought (a newer version of ours)
+# or the user's own in a folder of that name is never overwritten by a reinstall or an update.
 set(_dist "${BIN}/../dist")
 file(REMOVE_RECURSE "${_dist}")
 file(MAKE_DIRECTORY "${_dist}/Menu" "${_dist}/Share" "${_dist}/Template")
 file(COPY "${BIN}/" DESTINATION "${_dist}")
 if(EXISTS "${SRC}/dist-data")
   file(COPY "${SRC}/dist-data/" DESTINATION "${_dist}")
+endif()
+if(TEMPLATES AND EXISTS "${TEMPLATES}")
+  file(COPY "${TEMPLATES}/" DESTINATION "${_dist}/Template")
 endif()
 
 file(READ "${SUBJECT}" _subject)
@@ -68,11 +75,64 @@ foreach(_d ${_dirs})
   string(REPLACE "/" "\\" _w "${_d}")
   string(APPEND _in "  CreateDirectory \"$INSTDIR\\${_w}\"\n")
 endforeach()
+# Template\<folder>\ with a template.info: its ID and Version (plain digits in the GBK file).
+# Reading a missing key sets the error flag, which the installer reads as a failed write: the flag
+# is kept as it was before the reads.
+set(_guarded)
+foreach(_d ${_dirs})
+  if(_d MATCHES "^Template/[^/]+$" AND EXISTS "${_dist}/${_d}/template.info")
+    file(STRINGS "${_dist}/${_d}/template.info" _id REGEX "^ID=")
+    file(STRINGS "${_dist}/${_d}/template.info" _version REGEX "^Version=")
+    string(REGEX REPLACE "^ID=([0-9]+).*" "\\1" _id "${_id}")
+    string(REGEX REPLACE "^Version=([0-9]+).*" "\\1" _version "${_version}")
+    list(APPEND _guarded "${_d}")
+    set(_id_${_d} "${_id}")
+    set(_version_${_d} "${_version}")
+  endif()
+endforeach()
+set(_open "")
 foreach(_f ${_files})
   string(REPLACE "/" "\\" _w "${_f}")
   get_filename_component(_abs "${_dist}/${_f}" ABSOLUTE)
+  get_filename_component(_parent "${_f}" DIRECTORY)
+  if(NOT _parent STREQUAL _open)
+    if(NOT _open STREQUAL "")
+      string(APPEND _in "  \${EndIf}\n")
+      set(_open "")
+    endif()
+    list(FIND _guarded "${_parent}" _g)
+    if(_g GREATER -1)
+      string(REPLACE "/" "\\" _wd "${_parent}")
+      set(_info "$INSTDIR\\${_wd}\\template.info")
+      string(APPEND _in "  ; ${_wd}: ID ${_id_${_parent}}, version ${_version_${_parent}}\n"
+        "  StrCpy $R0 1\n"
+        "  \${If} \${FileExists} \"${_info}\"\n"
+        "    StrCpy $R3 0\n"
+        "    IfErrors 0 +2\n"
+        "      StrCpy $R3 1\n"
+        "    ReadINIStr $R1 \"${_info}\" \"Template\" \"ID\"\n"
+        "    ReadINIStr $R2 \"${_info}\" \"Template\" \"Version\"\n"
+        "    ClearErrors\n"
+        "    \${If} $R3 == 1\n"
+        "      SetErrors\n"
+        "    \${EndIf}\n"
+        "    \${If} $R1 <> ${_id_${_parent}}\n"
+        "    \${OrIf} $R2 > ${_version_${_parent}}\n"
+        "      StrCpy $R0 0\n"
+        "    \${EndIf}\n"
+        "  \${EndIf}\n"
+        "  \${If} $R0 == 1\n")
+      set(_open "${_parent}")
+    endif()
+  endif()
+  if(NOT _open STREQUAL "")
+    string(APPEND _in "  ")
+  endif()
   string(APPEND _in "  File \"/oname=$INSTDIR\\${_w}\" \"${_abs}\"\n")
 endforeach()
+if(NOT _open STREQUAL "")
+  string(APPEND _in "  \${EndIf}\n")
+endif()
 string(APPEND _in "!macroend\n!macro LUMORA_REMOVE_FILES\n")
 foreach(_f ${_files})
   string(REPLACE "/" "\\" _w "${_f}")

@@ -8,7 +8,10 @@
 # (besides its own plug-ins and the uninstaller it writes). Every row marked 32-bit must be a PE of
 # the build's architecture (--arch, default 32), every row marked signed must carry a SHA-256
 # signature that verifies (against --ca when given), and every manifest row must carry an embedded
-# manifest (resource 1) asking for asInvoker with that DPI choice. Prints what is wrong; exit 1.
+# manifest (resource 1) asking for asInvoker with that DPI choice. The zip must hold at least eight
+# complete templates under Template/ (each as the main program's catalogue and the desktop host read
+# it, with a 190 x 140 preview that is not flat and backgrounds that cover the screens they serve
+# as they are), and the installer must be within 25 MB. Prints what is wrong; exit 1.
 set -uo pipefail
 table=$(realpath "$1") zip=$(realpath "$2")
 shift 2
@@ -41,6 +44,46 @@ fi
 
 mkdir -p "$work/x"
 (cd "$work/x" && unzip -q "$zip")
+# The templates: template.info (GBK) with a positive ID and the files it names; what the desktop
+# host reads; the preview; the backgrounds, anchored bottom-right, as large as the screens of their
+# class (up to 2560 x 1440 for the wide one, 1024 wide for the other); masks of one size.
+complete=0
+for info in "$work"/x/Template/*/template.info; do
+  [ -f "$info" ] || continue
+  dir=$(dirname "$info") name=Template/$(basename "$(dirname "$info")")
+  text=$(iconv -f GBK -t UTF-8 "$info" 2>/dev/null | tr -d '\r') || { fail "$name: template.info is not GBK"; continue; }
+  key() { sed -n "s/^$1=//p" <<<"$text" | head -1; }
+  id=$(key ID)
+  [[ "$id" =~ ^[0-9]+$ ]] && [ "$id" -gt 0 ] || { fail "$name: no positive ID"; continue; }
+  ok=1
+  preview=$(key Preview) html1=$(key HTML1) html2=$(key HTML2)
+  for f in "${preview:-preview.jpg}" "${html1:-1024.htm}" "${html2:-1280.htm}" bg_1024.jpg bg_1280.jpg \
+           config_1024.xml config_1280.xml mask.gif; do
+    [ -f "$dir/$f" ] || { fail "$name: $f is missing"; ok=0; }
+  done
+  [ "$ok" = 1 ] || continue
+  [ -n "$(key Category)" ] || { fail "$name: no category"; ok=0; }
+  read -r pw ph sd < <(/usr/bin/identify -format '%w %h %[fx:standard_deviation]\n' "$dir/${preview:-preview.jpg}" 2>/dev/null | head -1)
+  [ "${pw:-0}x${ph:-0}" = 190x140 ] || { fail "$name: the preview is ${pw:-?}x${ph:-?}, not 190x140"; ok=0; }
+  awk -v s="${sd:-0}" 'BEGIN { exit !(s > 0.05) }' || { fail "$name: the preview is flat"; ok=0; }
+  for c in 1024:1024:1440 1280:2560:1440; do
+    IFS=: read -r cls minw minh <<<"$c"
+    read -r bw bh < <(/usr/bin/identify -format '%w %h\n' "$dir/bg_$cls.jpg" 2>/dev/null | head -1)
+    [ "${bw:-0}" -ge "$minw" ] && [ "${bh:-0}" -ge "$minh" ] || { fail "$name: bg_$cls.jpg is ${bw:-?}x${bh:-?}, under ${minw}x$minh"; ok=0; }
+    grep -qiE '<template[[:space:]][^>]*width="[0-9]+"[^>]*height="[0-9]+"' "$dir/config_$cls.xml" || { fail "$name: config_$cls.xml has no placement"; ok=0; }
+  done
+  if [ -f "$dir/mask.png" ]; then
+    [ "$(/usr/bin/identify -format '%wx%h' "$dir/mask.gif[0]")" = "$(/usr/bin/identify -format '%wx%h' "$dir/mask.png")" ] ||
+      { fail "$name: mask.png and mask.gif differ in size"; ok=0; }
+  fi
+  [ "$ok" = 1 ] && complete=$((complete + 1))
+done
+[ "$complete" -ge 8 ] || fail "the zip holds $complete complete templates, fewer than eight"
+if [ -n "$installer" ]; then
+  size=$(stat -c %s "$installer")
+  [ "$size" -le $((25 * 1024 * 1024)) ] || fail "the installer is $size bytes, over 25 MB"
+fi
+
 pe_pattern='PE32 executable.*Intel 80386'
 [ "$arch" = 64 ] && pe_pattern='PE32\+ executable.*x86-64'
 while IFS=$'\t' read -r path is32 signed manifest; do

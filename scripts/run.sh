@@ -23,28 +23,56 @@
 #                            and the download dialog fetches them slowly enough to be seen; then
 #                            the list holds them. Screenshots: online-tip.png, online-chooser.png,
 #                            online-download.png, online-done.png in build/screenshots.
+#
+# Every run installs the templates that ship with the release (as the build drew them) and, as the
+# user's photo folder, real photographs: the nature photos of Debian's mate-backgrounds package
+# (free licences), installed here when missing and never packed into the product. The desktop
+# run also shows the main window with the template chosen (desktop-main.png) and the generated
+# folder's screensaver page in chromium (desktop-saver.png). LUMORA_RUN_TEMPLATE picks another
+# template folder for it (default ocean), LUMORA_RUN_SCREEN another screen size (default
+# 1280x1024).
 # LUMORA_RUN_NO_BUILD=1 skips the setup and the build (what is built already is run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+step() { echo "run: $*"; }
+mode=${1:-main}
 if [ "${LUMORA_RUN_NO_BUILD:-}" != 1 ]; then
+  step "checking the build tools (scripts/setup.sh)"
   scripts/setup.sh
+  step "configuring the Windows build"
   cmake --preset win64 >/dev/null
+  step "building the Windows programs and drawing the templates (minutes on a fresh machine)"
   cmake --build build/win64 -j"$(nproc)" >/dev/null
 fi
 
 install="$root/build/run/install"
-rm -rf "$install"
-mkdir -p "$install" "$root/build/screenshots"
+photo_folder="$root/build/run/photos"
+step "laying out the install folder in build/run/install"
+rm -rf "$install" "$photo_folder"
+mkdir -p "$install" "$photo_folder" "$root/build/screenshots"
 cp -r build/win64/bin/. "$install/"
 cp -r dist-data/. "$install/"
-[ -x scripts/make-samples.sh ] && scripts/make-samples.sh "$install"
+real=/usr/share/backgrounds/mate/nature
+if ! ls "$real"/*.jpg >/dev/null 2>&1; then
+  step "installing real photographs (Debian's mate-backgrounds)"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mate-backgrounds >/dev/null 2>&1 ||
+    step "mate-backgrounds could not be installed: the sample photos stand in"
+fi
+if ls "$real"/*.jpg >/dev/null 2>&1; then
+  cp "$real"/*.jpg "$photo_folder/"
+  step "photo folder: $(ls "$photo_folder" | wc -l) photographs from $real"
+fi
+step "installing the shipped templates and the photo folder's setting"
+LUMORA_TEMPLATES="$root/build/win64/shipped-templates" scripts/make-samples.sh "$install"
+step "templates: $(ls "$install/Template" | tr '\n' ' ')"
 
-mode=${1:-main}
-
+# A private screen as large as the desktop run's virtual desktop, so the screenshots hold all of it.
+[ "$mode" = desktop ] && export LUMORA_X_SCREEN=${LUMORA_RUN_SCREEN:-1280x1024}
 source scripts/wine-env.sh
 private=0
 [ -z "${DISPLAY:-}" ] && private=1
+step "starting Wine"
 wine_start
 # Waits up to $2 seconds for file $1 to hold at least $3 lines.
 wait_lines() {
@@ -65,27 +93,48 @@ if [ "$mode" = desktop ]; then
   # Every program of the run in one virtual desktop (a program finds only the windows of its own
   # desktop). Started this way a program's exit code does not come back: the helper's files say
   # what happened.
+  screen=${LUMORA_RUN_SCREEN:-1280x1024}
+  choice=${LUMORA_RUN_TEMPLATE:-ocean}
+  hold="$root/build/run/hold"
+  rm -f "$hold"
   in_desktop() {
     local exe=$1
     shift
-    wine_exec explorer /desktop=Lumora,1280x1024 "$(wine_path "$exe")" "$@"
+    wine_exec explorer /desktop=Lumora,"$screen" "$(wine_path "$exe")" "$@"
   }
+  step "starting the stand-in shell and the main program ($screen; its browser panes hold it back about twenty seconds)"
   in_desktop "$standins/progman.exe" &
   in_desktop "$install/Lumora.exe" &
-  in_desktop "$standins/press_set_desktop.exe" press '\ocean' "$(wine_path "$result")" &
-  wait_lines "$result" 400 1 || true
+  in_desktop "$standins/press_set_desktop.exe" press "\\$choice" "$(wine_path "$result")" "$(wine_path "$hold")" &
+  if wait_lines "$result" 400 1 && grep -q '^selected: ' "$result"; then
+    sleep 0.5  # the selection painted
+    /usr/bin/import -window root "$shots/desktop-main.png"
+    step "screenshot: $shots/desktop-main.png (the main window, template $choice chosen)"
+  fi
+  touch "$hold"
+  step "pressing 设为桌面: generating the photo desktop and starting the host"
+  wait_lines "$result" 400 3 || true
   cat "$result" 2>/dev/null || echo "the main program did not come up"
   if ! grep -q '^playing: ' "$result" 2>/dev/null; then
     wine_stop
     exit 1
   fi
   /usr/bin/import -window root "$shots/desktop-attached.png"
-  echo "screenshot: $shots/desktop-attached.png"
+  step "screenshot: $shots/desktop-attached.png"
+  page=$(ls "$install"/Wallpaper/*.html 2>/dev/null | head -1)
+  if [ -n "$page" ] && [ -d tests/chromium/node_modules ]; then
+    step "the generated folder's screensaver page in chromium"
+    if node tests/chromium/shoot_page.js "$page" "$shots/desktop-saver.png" "${screen%x*}" "${screen#*x}"; then
+      step "screenshot: $shots/desktop-saver.png"
+    fi
+  fi
+  step "ending the host, the main program and the shell"
   in_desktop "$standins/press_set_desktop.exe" finish "$(wine_path "$finished")" &
   wait_lines "$finished" 90 1 || true
   cat "$finished" 2>/dev/null || echo "not finished"
   # The same generated desktop, the host as a top-level window, which Wine draws, over the
   # wallpaper it composed.
+  step "starting the host again as a top-level window over the wallpaper it composed"
   in_desktop "$install/Duskwall.exe" &
   in_desktop "$standins/press_set_desktop.exe" photos "$(wine_path "$photos")" &
   ok=1
@@ -102,7 +151,7 @@ if [ "$mode" = desktop ]; then
     ok=0
   fi
   cat "$photos" 2>/dev/null || true
-  echo "screenshots: $shots/desktop-1.png desktop-2.png"
+  step "screenshots: $shots/desktop-1.png desktop-2.png"
   [ "$private" = 1 ] && wine_stop
   [ "$ok" = 1 ]
   exit $?
@@ -114,7 +163,8 @@ if [ "$mode" = online ]; then
   cmake --build build/native --target standin_server >/dev/null
   pk="$root/build/run/packages"
   rm -rf "$pk"
-  scripts/make-samples.sh "$install" "$pk"
+  step "drawing the server's two sample templates"
+  LUMORA_TEMPLATES="$root/build/win64/shipped-templates" scripts/make-samples.sh "$install" "$pk"
   rm -f "$root/build/run/server.port"
   build/native/tests/standins/server/standin_server --port-file "$root/build/run/server.port" >/dev/null 2>&1 &
   server=$!
@@ -127,14 +177,14 @@ if [ "$mode" = online ]; then
   printf '[GLOBAL]\r\nEdition=run\r\nPublisher=\r\nServer=%s\r\n' "$base" > "$install/Edition.ini"
   put /v2/ad.php type=text/html '<html><title>广告位</title></html>'
   offers=""
-  for t in "106|冬日雪景" "107|落日余晖"; do
+  for t in "109|秋日私语" "110|远方来信"; do
     IFS='|' read -r id name <<<"$t"
     size=$(stat -c %s "$pk/$id.zip")
     put "/pk/$id.zip" "type=application/zip&chunk_delay_ms=40" "@$pk/$id.zip"
     offers+="<template><id>$id</id><version>1</version><name>$name</name><url>$base/pk/$id.zip</url><size>$size</size></template>"
   done
   put /v2/version.php type=text/xml "<templates>$offers</templates>"
-  put /v2/template.php "type=text/html&delay_ms=3000" '<html><title>模板</title><!--standin: external IM_LumoraUpdate 106,107--></html>'
+  put /v2/template.php "type=text/html&delay_ms=3000" '<html><title>模板</title><!--standin: external IM_LumoraUpdate 109,110--></html>'
   # The stand-in browser control in place of Wine's, which renders nothing.
   clsid='HKLM\Software\Classes\CLSID\{8856F961-340A-11D0-A96B-00C04FD705A2}\InprocServer32'
   # reg prints the default value's localized name in the prefix's code page: byte-wise sed.

@@ -13,7 +13,7 @@ pkgs=(cmake ninja-build pkg-config dpkg-dev nasm
       clang libclang-rt-14-dev zlib1g-dev libz-mingw-w64-dev
       libtinyxml-dev libjpeg62-turbo-dev libstb-dev googletest libgtest-dev libbenchmark-dev
       libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl osslsigncode util-linux
-      nsis p7zip-full chromium nodejs nginx apache2-utils python3)
+      nsis p7zip-full chromium nodejs nginx apache2-utils python3 python3-numpy python3-pil)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -76,6 +76,10 @@ mkdir -p "$root/build/screenshots/chromium"
 TESSEL_OVERLAY_PRINT="$root/build/native/tests/tessel_overlay_print" LUMORA_ARTEFACTS="$root/build/screenshots/chromium" \
   node tests/chromium/overlay_test.js >"$logs/chromium.log" 2>&1
 chromium_rc=$?
+# The shipped templates' screensaver pages, each on a Screensaver folder generated as the main
+# program generates it.
+LUMORA_ARTEFACTS="$root/build/screenshots/chromium" node tests/chromium/slideshow_test.js >>"$logs/chromium.log" 2>&1 ||
+  chromium_rc=1
 sed 's/^/   /' "$logs/chromium.log" | tail -20
 c_ok=$(grep -c '^ok ' "$logs/chromium.log"); c_fail=$(grep -c '^FAIL ' "$logs/chromium.log")
 passed=$((passed + c_ok)); failed=$((failed + c_fail))
@@ -204,6 +208,11 @@ check_release() {  # preset arch setup-name
 }
 check_release win32 32 Lumora-setup.exe
 check_release win64 64 Lumora-setup-x64.exe
+if tests/scripts/check_package_test.sh win64 64 >"$logs/check_package_test.log" 2>&1; then
+  passed=$((passed + 1)); printf '   %-28s ok\n' check_package_test
+else
+  failed=$((failed + 1)); failures+=(check_package_test); cat "$logs/check_package_test.log"
+fi
 if tests/scripts/sign_test.sh build/win32/helpers/CloseSuite.exe >"$logs/sign_test.log" 2>&1; then
   passed=$((passed + 1)); printf '   %-28s ok\n' sign_test
 else

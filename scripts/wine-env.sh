@@ -45,7 +45,8 @@ wine_start() {
     for n in $(seq 90 140); do
       [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
     done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # LUMORA_X_SCREEN: another size for the private screen (the run command's larger desktops).
+    Xvfb ":$n" -screen 0 "${LUMORA_X_SCREEN:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
     _lumora_xvfb_pid=$!
     export DISPLAY=":$n"
     local i

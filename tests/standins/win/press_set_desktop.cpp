@@ -1,6 +1,8 @@
 // Stands in for the person at the main program, for scripts/run.sh (never shipped):
-//   press_set_desktop.exe press SUFFIX RESULT  waits for the main program's window, selects the
-//       template whose folder ends with SUFFIX, presses "设为桌面", answers the message box and
+//   press_set_desktop.exe press SUFFIX RESULT [HOLD]  waits for the main program's window, selects
+//       the template whose folder ends with SUFFIX (with HOLD, a file: notes "selected" in RESULT
+//       and waits up to a minute for HOLD to exist, so the run can take a screenshot of the main
+//       window with its choice), presses "设为桌面", answers the message box and
 //       waits until the desktop host it started is attached under the shell's view and its photo
 //       player shows a photo. RESULT (a file) receives what it saw, one line each. Exit code 0
 //       when all of that happened.
@@ -38,7 +40,7 @@ HWND MainWindow() {
   return found.empty() ? nullptr : found.front();
 }
 
-int Press(const std::string& suffix, const std::string& resultFile) {
+int Press(const std::string& suffix, const std::string& resultFile, const std::string& hold) {
   std::string result;
   auto finish = [&](bool ok, const std::string& line) {
     result += line + "\n";
@@ -59,6 +61,11 @@ int Press(const std::string& suffix, const std::string& resultFile) {
     return item >= 0;
   }, seconds(30));
   if (item < 0 || !test::ListSelect(list, item)) return finish(false, "no template " + suffix);
+  if (!hold.empty()) {
+    result += "selected: " + test::ListItemText(list, item, 1) + "\n";
+    files::WriteAll(resultFile, result);
+    test::WaitFor([&] { return files::Exists(hold); }, seconds(60));
+  }
   DWORD pid = 0;
   GetWindowThreadProcessId(main, &pid);
   test::Click(main, kSetDesktop);
@@ -138,7 +145,8 @@ int Download(const std::string& resultFile) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  if (__argc >= 4 && std::wstring(__wargv[1]) == L"press") return Press(U8(__wargv[2]), U8(__wargv[3]));
+  if (__argc >= 4 && std::wstring(__wargv[1]) == L"press")
+    return Press(U8(__wargv[2]), U8(__wargv[3]), __argc >= 5 ? U8(__wargv[4]) : std::string());
   if (__argc >= 2 && std::wstring(__wargv[1]) == L"finish") return Finish();
   if (__argc >= 3 && std::wstring(__wargv[1]) == L"download") return Download(U8(__wargv[2]));
   if (__argc >= 3 && std::wstring(__wargv[1]) == L"photos") return Photos(U8(__wargv[2]));

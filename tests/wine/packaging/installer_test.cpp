@@ -248,13 +248,6 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   // --- the main program from there: a photo desktop, and the host's logon start under HKCU
   // because HKLM refuses this user.
   ASSERT_TRUE(files::CopyTree(StandinsFolder() + "suite_program.exe", In("Duskwall.exe")));  // the host
-  std::string t = "Template\\ocean\\";
-  ASSERT_TRUE(files::CreateFolders(In(t)));
-  ASSERT_TRUE(files::WriteAll(In(t + "template.info"),
-                              ToAnsi("[Template]\r\nID=102\r\nVersion=1\r\nName=ocean\r\nCategory=海洋\r\n")));
-  WriteJpeg(In(t + "preview.jpg"), 200, 150);
-  ASSERT_TRUE(files::WriteAll(In(t + "1024.htm"), "page1"));
-  ASSERT_TRUE(files::WriteAll(In(t + "1280.htm"), "page2"));
   std::string photos = dir / "照片";
   WriteJpeg(JoinPath(photos, "a.jpg"), 800, 600);
   WriteJpeg(JoinPath(photos, "b.jpg"), 640, 480);
@@ -267,7 +260,8 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
     HWND main = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(app)) != nullptr; }, seconds(60)));
     HWND list = GetDlgItem(main, kList);
-    ASSERT_TRUE(WaitFor([&] { return ListCount(list) == 1; }));
+    // The templates that ship with it are listed.
+    ASSERT_TRUE(WaitFor([&] { return ListCount(list) >= 8; })) << ListCount(list);
     ASSERT_TRUE(ListSelect(list, 0));
     Click(main, kSetDesktop);
     MessageBoxInfo box = AnswerMessageBox(app.id());
@@ -324,6 +318,55 @@ TEST_F(InstallerTest, InstallsPerUserRunsWithoutMachineRightsAndUninstallsCleanl
   EXPECT_TRUE(files::IsFile(JoinPath(photos, "b.jpg")));
   EXPECT_EQ(_stricmp(SystemWallpaper().c_str(), ownWallpaper.c_str()), 0) << SystemWallpaper();
   EXPECT_EQ(RegText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"), ownSaver);
+}
+
+// The shipped templates, one folder each under Template\.
+std::vector<std::string> ShippedFolders(const std::string& templateRoot) {
+  std::vector<std::string> out;
+  for (const std::string& n : Names(templateRoot))
+    if (files::IsFile(JoinPath(templateRoot, n + "\\template.info"))) out.push_back(JoinPath(templateRoot, n));
+  return out;
+}
+
+// An update over the install puts back what of the shipped templates is missing or older, and
+// leaves alone a newer version of one of ours that the server brought into its folder, another
+// template that sits in a folder of ours' name, and the user's own templates.
+TEST_F(InstallerTest, AReinstallKeepsNewerAndForeignTemplatesAndRepairsOurs) {
+  Install();
+  std::vector<std::string> shipped = ShippedFolders(In("Template"));
+  ASSERT_GE(shipped.size(), 8u);
+  for (const std::string& f : shipped)
+    for (const char* file : {"preview.jpg", "1024.htm", "1280.htm", "bg_1024.jpg", "bg_1280.jpg", "config_1024.xml",
+                             "config_1280.xml", "mask.gif", "mask.png"})
+      EXPECT_TRUE(files::IsFile(JoinPath(f, file))) << f << " " << file;
+  auto info = [](const std::string& folder) { return JoinPath(folder, "template.info"); };
+  auto id = [&](const std::string& folder) {
+    return std::to_string(profile::ReadInt(info(folder), "Template", "ID", -1));
+  };
+  struct Change {
+    std::string folder, templateInfo;
+    bool kept;  // the reinstall leaves the folder's files as they are
+  } changes[] = {
+      {shipped[0], "[Template]\r\nID=" + id(shipped[0]) + "\r\nVersion=9\r\nName=server\r\n", true},
+      {shipped[1], "[Template]\r\nID=999\r\nName=other\r\n", true},
+      {shipped[2], "[Template]\r\nID=" + id(shipped[2]) + "\r\nVersion=0\r\nName=older\r\n", false},
+  };
+  for (const Change& c : changes) {
+    ASSERT_TRUE(files::WriteAll(info(c.folder), c.templateInfo));
+    ASSERT_TRUE(files::WriteAll(JoinPath(c.folder, "1280.htm"), "changed"));
+  }
+  ASSERT_TRUE(DeleteFileW(W(JoinPath(shipped[3], "bg_1280.jpg")).c_str()));
+  dir.Write("own\\template.info", "[Template]\r\nID=5000\r\nVersion=1\r\n");
+  ASSERT_TRUE(files::CopyTree(dir / "own", In("Template\\我的模板")));
+
+  Install();
+  for (const Change& c : changes) {
+    EXPECT_EQ(Read(info(c.folder)) == c.templateInfo, c.kept) << c.folder;
+    EXPECT_EQ(Read(JoinPath(c.folder, "1280.htm")) == "changed", c.kept) << c.folder;
+  }
+  EXPECT_GE(profile::ReadInt(info(shipped[2]), "Template", "Version", 0), 1);
+  EXPECT_TRUE(files::IsFile(JoinPath(shipped[3], "bg_1280.jpg")));
+  EXPECT_EQ(Read(In("Template\\我的模板\\template.info")), "[Template]\r\nID=5000\r\nVersion=1\r\n");
 }
 
 // A folder that holds something else (a drive, Documents) gets a "Lumora" subfolder; installing
