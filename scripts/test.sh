@@ -150,7 +150,7 @@ LOCPATH=$root/build/locales LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_t
 wine_stop
 
 stage "the maker's site on nginx: published, served, the real programs under Wine, a load figure"
-# A site published from the sample templates and a newer release of this build, on nginx with the
+# A site published from the shipped templates and a newer release of this build, on nginx with the
 # repository's configuration; nginx is stopped by the script whatever happens.
 scripts/test-site.sh >"$logs/site.log" 2>&1
 site_rc=$?
