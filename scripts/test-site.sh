@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The maker's site end to end: publishes a site from the sample templates, a menu folder and a
+# The maker's site end to end: publishes a site from the shipped templates, a menu folder and a
 # newer release of our own build, serves it with Debian's nginx on 127.0.0.1 (a free port, a
 # prefix folder of its own), checks the answers over HTTP, runs the pages in chromium and the
 # real programs under Wine against it, and prints a load figure. nginx is stopped whatever happens.
@@ -31,25 +31,26 @@ newer=${older%.*}.$(( ${older##*.} + 1 ))
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 base=http://127.0.0.1:$port
 
-# The installed suite (older release) with the five sample templates; the site offers those, the
-# two sample packages and one of about 400 KB.
+# The installed suite is the older release as it comes: its Template folder holds the shipped
+# templates (101-108, each at Version 1). The site offers the shipped templates, one of them (106)
+# in a newer version, and the two the maker adds (make-samples.sh's packages 109 and 110): three
+# new templates for the installed suite.
 install=$work/install
 mkdir -p "$install" && unzip -q "$zip" -d "$install"
-scripts/make-samples.sh "$install" "$work/packages" >/dev/null
-rm -f "$install/Wallpaper.ini"
+shipped=$install/Template
+[ "$(find "$shipped" -mindepth 2 -maxdepth 2 -name template.info | wc -l)" -ge 8 ] ||
+  { echo "test-site: $zip carries no shipped templates in Template"; exit 1; }
+LUMORA_TEMPLATES=$shipped scripts/make-samples.sh "$work/samples" "$work/packages" >/dev/null ||
+  { echo "test-site: make-samples.sh failed"; exit 1; }
 templates=$work/templates
 mkdir -p "$templates"
-cp -r "$install/Template/." "$templates/"
+cp -r "$shipped/." "$templates/"
+newer_template=$templates/snow
+grep -aq '^ID=106' "$newer_template/template.info" || { echo "test-site: Template/snow is not template 106"; exit 1; }
+LC_ALL=C sed -i 's/^Version=.*/Version=2\r/' "$newer_template/template.info"
 for z in "$work"/packages/*.zip; do unzip -q "$z" -d "$templates"; done
-big=$templates/108
-cp -r "$templates/106" "$big"
-printf '[Template]\r\nID=108\r\nVersion=1\r\nName=星空\r\nPreview=preview.jpg\r\nHTML1=1024.htm\r\nHTML2=1280.htm\r\nCategory=自然\r\n' \
-  | iconv -f UTF-8 -t GBK > "$big/template.info"
-rm -f "$big"/bg_*.jpg
-python3 -c 'import random, sys; r = random.Random(108); sys.stdout.buffer.write(bytes(r.getrandbits(8) for _ in range(400000)))' \
-  > "$big/stars.bin"
 oem_templates=$work/oem-templates
-mkdir -p "$oem_templates" && cp -r "$templates/106" "$oem_templates/"
+mkdir -p "$oem_templates" && cp -r "$shipped/ocean" "$oem_templates/"
 
 menu=$work/menu
 mkdir -p "$menu/img"
@@ -98,15 +99,15 @@ check "the site check refuses a damaged package" damaged_refused
 bad_input=$work/bad
 refused() {  # NAME SETUP MESSAGE, SETUP a function that prepares $bad_input and sets args
   rm -rf "$bad_input" && mkdir -p "$bad_input/t" "$bad_input/out"
-  cp -r "$templates/106" "$bad_input/t/"
+  cp -r "$shipped/snow" "$bad_input/t/"
   args=(--out "$bad_input/out" --base "$base" --version "$newer" --templates "$bad_input/t" --release "$newer_release" --menu "$menu")
   "$2"
   local msg
   msg=$(scripts/publish.sh "${args[@]}" 2>&1) && { bad "$1 (published)"; return; }
   if grep -qF "$3" <<<"$msg"; then ok "$1"; else bad "$1 (said: $msg)"; fi
 }
-twice() { cp -r "$bad_input/t/106" "$bad_input/t/copy"; }
-no_id() { sed -i 's/^ID=.*/ID=0\r/' "$bad_input/t/106/template.info"; }
+twice() { cp -r "$bad_input/t/snow" "$bad_input/t/copy"; }
+no_id() { LC_ALL=C sed -i 's/^ID=.*/ID=0\r/' "$bad_input/t/snow/template.info"; }
 unsigned() { cp -r "$newer_release" "$bad_input/r" && printf "MZ unsigned" > "$bad_input/r/Lumora.exe"; args[9]=$bad_input/r; }
 secure() { args[3]=https://127.0.0.1; }
 path_edition() { args+=(--edition ../x --templates "$bad_input/t"); }
@@ -213,7 +214,8 @@ load() {  # NAME PATH
     "$(sed -n 's/^Transfer rate: *\([0-9.]*\).*/\1/p' <<<"$out")" \
     "$(sed -n 's/^Complete requests: *//p' <<<"$out")" "$(sed -n 's/^Failed requests: *//p' <<<"$out")"
 }
-big_pkg=$(cd "$work/site" && ls p/108-*.zip)
+# The package nearest to 400 KB.
+big_pkg=$(cd "$work/site" && stat -c '%s %n' p/*.zip | awk '{ d = $1 - 409600; print (d < 0 ? -d : d), $2 }' | sort -n | sed -n '1s/^[0-9]* //p')
 load "the version list" "/v2/version.php?$q"
 load "a package of $(( $(stat -c %s "$work/site/$big_pkg") / 1024 )) KB" "/$big_pkg"
 

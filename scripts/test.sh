@@ -117,7 +117,8 @@ fi
 stage "win64 build"
 build win64
 build win64 installer
-# The test signer's files for the trust check (a signed, a foreign, a changed and an unsigned one).
+# The test signer's files for the trust check (a signed, a foreign, a changed and an unsigned one),
+# made now, so no key or signed file lives in the tree.
 tests/standins/make-test-signer.sh "$root/build/signed" build/win64/standins/record_args.exe \
   >"$logs/test-signer.log" 2>&1 || { cat "$logs/test-signer.log"; die "making the test signer failed"; }
 
@@ -134,10 +135,6 @@ shots="$root/build/screenshots"
 rm -rf "$shots/tests" && mkdir -p "$shots/tests"
 export LUMORA_ARTEFACTS
 LUMORA_ARTEFACTS=$(wine_path "$shots/tests")
-# The test signer: made now, so no key or signed file lives in the tree.
-tests/standins/make-test-signer.sh build/win64/testsign build/win64/standins/record_args.exe || die "test signer failed"
-export LUMORA_SIGNED
-LUMORA_SIGNED=$(wine_path build/win64/testsign)
 run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
 run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
 # What must not depend on the system's code page, again under another one (a Wine process under
@@ -153,7 +150,7 @@ LOCPATH=$root/build/locales LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_t
 wine_stop
 
 stage "the maker's site on nginx: published, served, the real programs under Wine, a load figure"
-# A site published from the sample templates and a newer release of this build, on nginx with the
+# A site published from the shipped templates and a newer release of this build, on nginx with the
 # repository's configuration; nginx is stopped by the script whatever happens.
 scripts/test-site.sh >"$logs/site.log" 2>&1
 site_rc=$?

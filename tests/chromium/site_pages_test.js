@@ -54,7 +54,7 @@ test('inside the program: tick two, download hands their ids over, close closes'
   const go = page.locator('#go');
   assert.strictEqual(await go.isDisabled(), true, 'nothing ticked, nothing to download');
   assert.strictEqual(await page.locator('.get').first().isVisible(), false, 'no plain links inside the program');
-  await page.locator('input[name=t][value="107"]').check();
+  await page.locator('input[name=t][value="109"]').check();
   await page.locator('input[name=t][value="106"]').check();
   assert.strictEqual(await page.locator('#picked').textContent(), '已选择 2 个模板');
   assert.strictEqual(await page.locator('li.on').count(), 2);
@@ -62,7 +62,7 @@ test('inside the program: tick two, download hands their ids over, close closes'
   await page.screenshot({ path: path.join(shots, 'site-chooser-chromium.png') });
   await go.click();
   await page.locator('#close').click();
-  assert.deepStrictEqual(await page.evaluate(() => window.__calls), [['update', '107,106'], ['close']]);
+  assert.deepStrictEqual(await page.evaluate(() => window.__calls), [['update', '109,106'], ['close']]);
   await page.close();
 });
 

@@ -1,4 +1,4 @@
-// The real programs against the published site served by nginx (scripts/test.sh publishes it,
+// The real programs against the published site served by nginx (scripts/test-site.sh publishes it,
 // starts nginx and sets the variables below): the main program's tip, chooser and the install of
 // two templates; the program updater taking an installed suite to the newer release through the
 // desktop host, which then moves the staged menu update in; and a file whose MD5 does not match,
@@ -6,9 +6,12 @@
 //   LUMORA_SITE          the site's base, http://127.0.0.1:PORT
 //   LUMORA_SITE_ROOT     the published folder (a test changes a file there and puts it back)
 //   LUMORA_SITE_INSTALL  an installation of the older release: its Edition.ini names the site, its
-//                        version.xml the older version; sample templates installed
+//                        version.xml the older version; the shipped templates 101-108 (Version 1)
+//                        installed, as the release carries them
 //   LUMORA_SITE_MENU     the menu folder the site offers
 //   LUMORA_SITE_VERSION  the newer release's version
+// The site offers the shipped templates with 106 at Version 2, and 109 and 110, which are not
+// installed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -168,6 +171,7 @@ TEST_F(SiteTest, TheMainProgramOffersChoosesAndInstallsTwoTemplates) {
   // The probe answered (HEAD), so the panes load the site's page and the version list is read.
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(main, 1013)) && IsWindowVisible(GetDlgItem(main, 1006)); },
                       seconds(60)));
+  // 106 in a newer version, 109 and 110.
   EXPECT_NE(WindowText(GetDlgItem(main, 1013)).find("3个新模板可下载"), std::string::npos)
       << WindowText(GetDlgItem(main, 1013));
   EXPECT_TRUE(WaitFor([&] {
@@ -189,17 +193,21 @@ TEST_F(SiteTest, TheMainProgramOffersChoosesAndInstallsTwoTemplates) {
            log.find("event DocumentComplete", at) != std::string::npos;
   }, seconds(30))) << browser.Log();
   SaveScreenshot("site-chooser");
-  PagePicks(chooser, "106,107");
+  // The newer version of an installed template and one that is not installed.
+  PagePicks(chooser, "109,106");
   HWND update = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (update = FindDialog(app.id(), L"正在更新模板，请稍等...")) != nullptr; }, seconds(30)));
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(update); }, seconds(60)));
   EXPECT_EQ(FindMessageBox(app.id()).hwnd, nullptr) << "no failure summary";
-  ASSERT_TRUE(WaitFor([&] { return ListCount(GetDlgItem(main, 1001)) == 7; }, seconds(20))) << "the list is rescanned";
-  for (const char* t : {"106", "107"}) {
-    EXPECT_TRUE(files::IsFile(install + "\\Template\\" + t + "\\template.info")) << t;
-    EXPECT_TRUE(files::IsFile(install + "\\Template\\" + t + "\\preview.jpg")) << t;
+  ASSERT_TRUE(WaitFor([&] { return ListCount(GetDlgItem(main, 1001)) == 9; }, seconds(20))) << "the list is rescanned";
+  // 106 replaced in its own folder by Version 2, 109 in the folder its package names.
+  for (const auto& [folder, version] : {std::pair{"snow", "Version=2"}, std::pair{"109", "Version=1"}}) {
+    const std::string info = Read(install + "\\Template\\" + folder + "\\template.info");
+    EXPECT_NE(info.find(version), std::string::npos) << folder << ": " << info;
+    EXPECT_TRUE(files::IsFile(install + "\\Template\\" + folder + "\\preview.jpg")) << folder;
   }
-  EXPECT_GT(Tree(JoinPath(install, "Template")).size(), installedBefore);
+  EXPECT_EQ(Tree(JoinPath(install, "Template")).size(), installedBefore + Tree(JoinPath(install, "Template\\109")).size())
+      << "109 added, 106's files replaced and none left over";
   // The check after the update still offers the one left.
   EXPECT_TRUE(WaitFor([&] { return WindowText(GetDlgItem(main, 1013)).find("1个新模板可下载") != std::string::npos; },
                       seconds(30)));
