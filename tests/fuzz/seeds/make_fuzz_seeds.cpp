@@ -77,6 +77,14 @@ void ZipSeeds() {
   ZipSpec damaged = File("damaged.txt", std::string(400, 'q') + "end", true);
   damaged.damageData = true;
   Write("fuzz_zip_reader", "refused.zip", BuildZip({encrypted, bzip, badCrc, damaged, File("../escape.txt", "x")}));
+  // ZIP64: extra fields in both headers, the ZIP64 end record and its locator; a Unicode Path
+  // field over GBK bytes, and a code page 437 name.
+  ZipSpec big = File("Template/big.bin", std::string(700, 'z') + "64", true);
+  big.zip64 = true;
+  ZipSpec unicodePath = File(gbkName, "up");
+  unicodePath.centralExtra = UnicodePathExtra(gbkName, "Template/\xE7\x9B\xB8.txt");
+  Write("fuzz_zip_reader", "zip64.zip",
+        BuildZip({big, unicodePath, File("Template/Caf\x82.txt", "437")}, nullptr, {true, {}}));
 }
 
 // ---- XML documents ---------------------------------------------------------------------------
