@@ -55,4 +55,100 @@ inline std::string MakePng(uint32_t w, uint32_t h, int colorType, int bitDepth, 
   return png;
 }
 
+// The same PNG with a chunk put in right after the header (PLTE, tRNS, eXIf, iCCP...).
+inline std::string WithPngChunk(const std::string& png, const char* type, const std::string& data) {
+  std::string chunk;
+  PngChunk(chunk, type, data);
+  return png.substr(0, 33) + chunk + png.substr(33);
+}
+
+// A GIF of w × h pixels, one frame, palette entries as RGB bytes; indices one a pixel. The LZW
+// data sends a clear code before every index, so its codes keep their width (a valid stream
+// that any decoder reads). transparent >= 0 adds a control block naming that index.
+inline std::string MakeGif(int w, int h, const std::string& palette, const std::vector<int>& indices,
+                           int transparent = -1, int minCodeSize = 2) {
+  size_t entries = palette.size() / 3;
+  int depth = 0;
+  while ((size_t{2} << depth) < entries) ++depth;
+  std::string gif = "GIF89a";
+  gif += static_cast<char>(w & 0xFF);
+  gif += static_cast<char>(w >> 8);
+  gif += static_cast<char>(h & 0xFF);
+  gif += static_cast<char>(h >> 8);
+  gif += static_cast<char>(0x80 | depth);
+  gif += std::string(2, '\0');
+  gif += palette + std::string(3 * ((size_t{2} << depth) - entries), '\0');
+  if (transparent >= 0) gif += std::string("\x21\xF9\x04\x01\x00\x00", 6) + static_cast<char>(transparent) + '\0';
+  gif += std::string("\x2C\0\0\0\0", 5);
+  gif += static_cast<char>(w & 0xFF);
+  gif += static_cast<char>(w >> 8);
+  gif += static_cast<char>(h & 0xFF);
+  gif += static_cast<char>(h >> 8);
+  gif += '\0';
+  gif += static_cast<char>(minCodeSize);
+  const int clear = 1 << minCodeSize, width = minCodeSize + 1;
+  std::string bytes;
+  uint32_t acc = 0;
+  int bits = 0;
+  auto put = [&](int code) {
+    acc |= static_cast<uint32_t>(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes += static_cast<char>(acc & 0xFF);
+      acc >>= 8;
+      bits -= 8;
+    }
+  };
+  for (int index : indices) {
+    put(clear);
+    put(index);
+  }
+  put(clear + 1);
+  if (bits) bytes += static_cast<char>(acc & 0xFF);
+  for (size_t at = 0; at < bytes.size(); at += 255) {
+    std::string block = bytes.substr(at, 255);
+    gif += static_cast<char>(block.size());
+    gif += block;
+  }
+  gif += std::string("\0;", 2);
+  return gif;
+}
+
+// An uncompressed BMP of 1, 4 or 8 bits a pixel with the given palette (RGB bytes) and indices;
+// topDown stores the rows first to last with a negative height.
+inline std::string MakePaletteBmp(int w, int h, int bits, const std::string& palette, const std::vector<int>& indices,
+                                  bool topDown = false) {
+  const size_t colours = palette.size() / 3;
+  const size_t stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+  const uint32_t offset = static_cast<uint32_t>(54 + colours * 4);
+  std::string bmp(offset + stride * h, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, static_cast<uint32_t>(bmp.size()));
+  put32(10, offset);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(topDown ? -h : h));
+  bmp[26] = 1;
+  bmp[28] = static_cast<char>(bits);
+  put32(46, static_cast<uint32_t>(colours));
+  for (size_t i = 0; i < colours; ++i) {
+    bmp[54 + i * 4] = palette[i * 3 + 2];
+    bmp[54 + i * 4 + 1] = palette[i * 3 + 1];
+    bmp[54 + i * 4 + 2] = palette[i * 3];
+  }
+  for (int y = 0; y < h; ++y) {
+    size_t row = offset + stride * (topDown ? y : h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      size_t bit = static_cast<size_t>(x) * bits;
+      uint8_t v = static_cast<uint8_t>(indices[static_cast<size_t>(y * w + x)]);
+      bmp[row + bit / 8] = static_cast<char>(bmp[row + bit / 8] | (v << (8 - bits - bit % 8)));
+    }
+  }
+  return bmp;
+}
+
 }  // namespace lumora::test

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <new>
@@ -69,7 +70,7 @@ TEST(ImageDecode, EveryFormatFromItsContent) {
       {"PNG 8-bit RGB", rgb8, ImageFormat::Png, 2, 1, 3, {0x10, 0x20, 0x30}},
       {"PNG 16-bit RGB", rgb16, ImageFormat::Png, 1, 1, 3, {0xAB, 0x12, 0xFF}},
       {"PNG 16-bit grey stays grey", grey16, ImageFormat::Png, 1, 1, 1, {0x80, 0x80, 0x80}},
-      {"PNG with alpha: the alpha is dropped", rgba, ImageFormat::Png, 1, 1, 3, {1, 2, 3}},
+      {"PNG with alpha: what is transparent becomes white", rgba, ImageFormat::Png, 1, 1, 3, {255, 255, 255}},
       {"GIF", kGif, ImageFormat::Gif, 2, 1, 3, {255, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -84,6 +85,114 @@ TEST(ImageDecode, EveryFormatFromItsContent) {
   }
   auto gif = DecodeImage(kGif.data(), kGif.size());
   EXPECT_EQ(gif->GetPixel(1, 0), (Rgb{0, 0, 255}));
+}
+
+// Pictures as Windows tools and old programs write them: top-down BMPs, palettes of every depth,
+// transparency (composed onto white, as viewers show it).
+TEST(ImageDecode, PalettesTopDownRowsAndTransparency) {
+  const std::string rgb("\xFF\x00\x00\x00\x80\x00\x00\x00\xFF\x10\x20\x30", 12);  // red, green, blue, dark
+  const std::vector<int> idx = {0, 1, 2, 3, 3, 2};  // 3 × 2
+  const Rgb red{255, 0, 0}, blue{0, 0, 255}, dark{16, 32, 48}, white{255, 255, 255};
+  std::string paletteRow = std::string("\x00\x01\x02", 3), paletteRow2 = std::string("\x03\x03\x02", 3);
+  std::string palettePng = test::WithPngChunk(MakePng(3, 2, 3, 8, {paletteRow, paletteRow2}), "PLTE", rgb);
+  std::string fourBit = test::WithPngChunk(MakePng(3, 2, 3, 4, {std::string("\x01\x20", 2), std::string("\x33\x20", 2)}), "PLTE", rgb);
+  std::string trnsPng = test::WithPngChunk(
+      test::WithPngChunk(MakePng(3, 2, 3, 8, {paletteRow, paletteRow2}), "tRNS", std::string("\x00\xFF\xFF\x80", 4)), "PLTE",
+      rgb);
+  std::string halfAlpha = MakePng(1, 1, 6, 8, {std::string("\x00\x00\x00\x80", 4)});
+  struct Case {
+    const char* what;
+    std::string data;
+    Rgb at00, at21;
+  } cases[] = {
+      {"BMP 8-bit bottom-up", test::MakePaletteBmp(3, 2, 8, rgb, idx), red, blue},
+      {"BMP 8-bit top-down", test::MakePaletteBmp(3, 2, 8, rgb, idx, true), red, blue},
+      {"BMP 4-bit top-down", test::MakePaletteBmp(3, 2, 4, rgb, idx, true), red, blue},
+      {"PNG palette", palettePng, red, blue},
+      {"PNG 4-bit palette", fourBit, red, blue},
+      {"PNG palette with a transparent entry", trnsPng, white, blue},
+      {"GIF", test::MakeGif(3, 2, rgb, idx), red, blue},
+      {"GIF with a transparent index", test::MakeGif(3, 2, rgb, idx, 0), white, blue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto img = DecodeImage(c.data.data(), c.data.size());
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width(), 3);
+    ASSERT_EQ(img->height(), 2);
+    EXPECT_EQ(img->GetPixel(0, 0), c.at00);
+    EXPECT_EQ(img->GetPixel(2, 1), c.at21);
+  }
+  auto half = DecodeImage(halfAlpha.data(), halfAlpha.size());
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->GetPixel(0, 0), (Rgb{127, 127, 127})) << "black at half alpha over white";
+
+  std::string bmp;
+  ASSERT_TRUE(EncodeBmp(Pattern(5, 4), bmp));
+  std::string topDown = bmp;  // the same picture with its rows stored first to last
+  const size_t stride = 16;
+  for (int y = 0; y < 4; ++y) topDown.replace(54 + stride * y, stride, bmp, 54 + stride * (3 - y), stride);
+  int32_t negative = -4;
+  std::memcpy(&topDown[22], &negative, 4);
+  auto a = DecodeImage(bmp.data(), bmp.size()), b = DecodeImage(topDown.data(), topDown.size());
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(MaxDiff(*a, *b), 0);
+}
+
+// A picture whose data ends early or whose indices lie beyond its palette is refused, whatever
+// the format: shown, it would have a black band or colours from memory nobody wrote.
+TEST(ImageDecode, DamagedPicturesAreRefusedNotHalfShown) {
+  const std::string rgb("\xFF\x00\x00\x00\x80\x00\x00\x00\xFF", 9);
+  const std::vector<int> idx = {0, 1, 2, 2, 1, 0, 0, 0, 1, 2, 2, 1};  // 4 × 3
+  std::string gif = test::MakeGif(4, 3, rgb, idx);
+  std::string bmp8 = test::MakePaletteBmp(4, 3, 8, rgb, idx);
+  std::string bmp24;
+  ASSERT_TRUE(EncodeBmp(Pattern(41, 30), bmp24));  // rows of 123 bytes and one of padding
+  std::vector<int> beyond = idx;
+  beyond[5] = 3;  // the palette has three entries
+  std::vector<int> beyondTable = idx;
+  beyondTable[5] = 5;  // a GIF's table has four: three colours and a padding entry
+  std::string rows(6, '\0');
+  std::string png = MakePng(2, 3, 2, 8, {rows, rows, rows});
+  std::string shortPng = MakePng(2, 3, 2, 8, {rows, rows});  // its chunks whole, its data two rows
+  std::string palettePng = test::WithPngChunk(MakePng(3, 1, 3, 8, {std::string("\x00\x01\x02", 3)}), "PLTE", rgb);
+  std::string palettePngBeyond =
+      test::WithPngChunk(MakePng(3, 1, 3, 8, {std::string("\x00\x01\x03", 3)}), "PLTE", rgb);
+  test::JpegWriteOptions progressive;
+  progressive.progressive = true;
+  test::JpegRowWriter writer(48, 32, progressive);
+  Image pattern = Pattern(48, 32);
+  for (int y = 0; y < 32; ++y) writer.Row(pattern.Row(y));
+  std::string prog = writer.Finish();
+  size_t lastScan = prog.rfind("\xFF\xDA");
+  struct Case {
+    const char* what;
+    std::string data;
+    bool reads;
+  } cases[] = {
+      {"GIF whole", gif, true},
+      {"GIF without its trailer", gif.substr(0, gif.size() - 1), true},
+      {"GIF cut inside its data", gif.substr(0, gif.size() - 4), false},
+      {"GIF whose data ends before the frame", test::MakeGif(4, 3, rgb, std::vector<int>(idx.begin(), idx.begin() + 9)), false},
+      {"GIF index beyond its colour table", test::MakeGif(4, 3, rgb, beyondTable, -1, 3), false},
+      {"GIF beyond its colour table at the transparent index", test::MakeGif(4, 3, rgb, beyondTable, 5, 3), true},
+      {"BMP 8-bit whole", bmp8, true},
+      {"BMP 8-bit index beyond its palette", test::MakePaletteBmp(4, 3, 8, rgb, beyond), false},
+      {"BMP 8-bit cut by a row", bmp8.substr(0, bmp8.size() - 4), false},
+      {"BMP 24-bit cut by half", bmp24.substr(0, bmp24.size() / 2), false},
+      {"BMP 24-bit without its last padding", bmp24.substr(0, bmp24.size() - 1), true},
+      {"PNG whole", png, true},
+      {"PNG whose data holds fewer rows", shortPng, false},
+      {"PNG palette", palettePng, true},
+      {"PNG index beyond its palette", palettePngBeyond, false},
+      {"PNG palette picture without a palette", MakePng(3, 1, 3, 8, {std::string("\x00\x01\x02", 3)}), false},
+      {"progressive JPEG whole", prog, true},
+      {"progressive JPEG without its last scan", prog.substr(0, lastScan), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DecodeImage(c.data.data(), c.data.size()).has_value(), c.reads);
+  }
 }
 
 TEST(ImageDecode, JpegRoundTripKeepsSizeColourAndGrey) {
