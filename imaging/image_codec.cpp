@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/files.h"
 #include "base/memory.h"
 #include "imaging/image_decoders.h"
+#include "imaging/image_orientation.h"
 
 namespace lumora {
 
@@ -49,11 +51,53 @@ int ShrinkOnLoadScale(int width, int height, int minWidth, int minHeight) {
   return 1;
 }
 
-bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  const ImageFormat format = DetectImageFormat(data, size);
-  const uint64_t fits = DecoderPixelCap(format);
-  if (maxPixels == kDecoderPixelCap || maxPixels > fits) maxPixels = fits;
+namespace {
+
+// Turns a picture upright between its decoder and the caller's sink: the sink is asked and
+// begun with the upright size, the stored rows are kept (at the reduced size when the decoder
+// reduces), and the upright rows follow once the decode has succeeded.
+class OrientingSink : public ImageRowSink {
+ public:
+  OrientingSink(int orientation, ImageRowSink& inner) : orientation_(orientation), inner_(inner) {}
+  int ReducedScale(int width, int height) override {
+    return OrientationSwapsSides(orientation_) ? inner_.ReducedScale(height, width) : inner_.ReducedScale(width, height);
+  }
+  bool Begin(int width, int height, int channels) override {
+    width_ = width;
+    height_ = height;
+    channels_ = channels;
+    stored_.assign(static_cast<size_t>(width) * height * channels, 0);
+    return OrientationSwapsSides(orientation_) ? inner_.Begin(height, width, channels)
+                                               : inner_.Begin(width, height, channels);
+  }
+  void Row(int y, const uint8_t* pixels) override {
+    if (y >= 0 && y < height_) std::memcpy(&stored_[RowStart(y)], pixels, static_cast<size_t>(width_) * channels_);
+  }
+  void Flush() {
+    const bool swap = OrientationSwapsSides(orientation_);
+    const int outW = swap ? height_ : width_, outH = swap ? width_ : height_;
+    std::vector<uint8_t> row(static_cast<size_t>(outW) * channels_);
+    for (int y = 0; y < outH; ++y) {
+      uint8_t* dst = row.data();
+      for (int x = 0; x < outW; ++x, dst += channels_) {
+        int sx = 0, sy = 0;
+        StoredPosition(orientation_, width_, height_, x, y, &sx, &sy);
+        std::memcpy(dst, &stored_[RowStart(sy) + static_cast<size_t>(sx) * channels_], channels_);
+      }
+      inner_.Row(y, row.data());
+    }
+  }
+
+ private:
+  size_t RowStart(int y) const { return static_cast<size_t>(y) * width_ * channels_; }
+
+  int orientation_;
+  ImageRowSink& inner_;
+  int width_ = 0, height_ = 0, channels_ = 3;
+  std::vector<uint8_t> stored_;
+};
+
+bool DecodeStoredRows(const uint8_t* p, size_t size, ImageFormat format, ImageRowSink& sink, uint64_t maxPixels) {
   switch (format) {
     case ImageFormat::Jpeg: return detail::DecodeJpegRows(p, size, sink, maxPixels);
     case ImageFormat::Png:
@@ -62,6 +106,23 @@ bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t
     case ImageFormat::Unknown: break;
   }
   return false;
+}
+
+}  // namespace
+
+bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  const ImageFormat format = DetectImageFormat(data, size);
+  const int orientation = PictureOrientation(p, size);
+  uint64_t fits = DecoderPixelCap(format);
+  // A photo turned upright is kept whole once more (three bytes a pixel at most).
+  if (orientation != 1 && format == ImageFormat::Jpeg) fits = PixelsThatFit(kJpegBytesPerPixel + 3);
+  if (maxPixels == kDecoderPixelCap || maxPixels > fits) maxPixels = fits;
+  if (orientation == 1) return DecodeStoredRows(p, size, format, sink, maxPixels);
+  OrientingSink upright(orientation, sink);
+  if (!DecodeStoredRows(p, size, format, upright, maxPixels)) return false;
+  upright.Flush();
+  return true;
 }
 
 namespace {

@@ -62,6 +62,35 @@ inline std::string WithPngChunk(const std::string& png, const char* type, const 
   return png.substr(0, 33) + chunk + png.substr(33);
 }
 
+// A TIFF structure (as EXIF blocks hold) whose first directory has the orientation tag;
+// type and count can be made wrong.
+inline std::string OrientationTiff(int orientation, bool bigEndian = false, uint16_t type = 3, uint32_t count = 1) {
+  auto u16 = [&](uint32_t v) {
+    return bigEndian ? std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}
+                     : std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  };
+  auto u32 = [&](uint32_t v) { return bigEndian ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16); };
+  std::string tiff = bigEndian ? "MM" : "II";
+  tiff += u16(42) + u32(8);
+  tiff += u16(2);                                                   // two entries
+  tiff += u16(0x010F) + u16(2) + u32(4) + std::string("Cam", 4);    // the maker, before it
+  tiff += u16(0x0112) + u16(type) + u32(count) + u16(static_cast<uint32_t>(orientation)) + u16(0);
+  tiff += u32(0);
+  return tiff;
+}
+
+// The picture with an orientation tag: an APP1 EXIF segment after a JPEG's start marker, or an
+// eXIf chunk in a PNG.
+inline std::string WithOrientation(const std::string& picture, const std::string& tiff) {
+  if (picture.compare(0, 2, "\xFF\xD8") == 0) {
+    std::string body = std::string("Exif\0\0", 6) + tiff;
+    size_t length = body.size() + 2;
+    return picture.substr(0, 2) + "\xFF\xE1" + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + body +
+           picture.substr(2);
+  }
+  return WithPngChunk(picture, "eXIf", tiff);
+}
+
 // A GIF of w × h pixels, one frame, palette entries as RGB bytes; indices one a pixel. The LZW
 // data sends a clear code before every index, so its codes keep their width (a valid stream
 // that any decoder reads). transparent >= 0 adds a control block naming that index.

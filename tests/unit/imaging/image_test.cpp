@@ -195,6 +195,76 @@ TEST(ImageDecode, DamagedPicturesAreRefusedNotHalfShown) {
   }
 }
 
+// The orientation a camera records is applied: the picture comes out upright, whatever byte order
+// the EXIF block uses and whichever format carries it.
+TEST(ImageOrientation, EveryTagTurnsThePictureUpright) {
+  // Stored 3 × 2: A B C over D E F, each a different grey.
+  std::string png = MakePng(3, 2, 0, 8, {std::string("\x0A\x0B\x0C", 3), std::string("\x0D\x0E\x0F", 3)});
+  const struct {
+    int orientation;
+    const char* upright;  // rows, top to bottom, separated by '/'
+  } cases[] = {
+      {1, "ABC/DEF"}, {2, "CBA/FED"}, {3, "FED/CBA"}, {4, "DEF/ABC"},
+      {5, "AD/BE/CF"}, {6, "DA/EB/FC"}, {7, "FC/EB/DA"}, {8, "CF/BE/AD"},
+  };
+  for (const auto& c : cases) {
+    for (bool bigEndian : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << (bigEndian ? " MM" : " II"));
+      std::string tagged = test::WithOrientation(png, test::OrientationTiff(c.orientation, bigEndian));
+      auto img = DecodeImage(tagged.data(), tagged.size());
+      ASSERT_TRUE(img);
+      std::string got;
+      for (int y = 0; y < img->height(); ++y) {
+        if (y) got += '/';
+        for (int x = 0; x < img->width(); ++x) got += static_cast<char>('A' + img->Row(y)[x] - 0x0A);
+      }
+      EXPECT_EQ(got, c.upright);
+    }
+  }
+
+  // Tags that say nothing usable leave the picture as stored.
+  const struct { const char* what; std::string tiff; } ignored[] = {
+      {"value 0", test::OrientationTiff(0)},
+      {"value 9", test::OrientationTiff(9)},
+      {"stored as a long", test::OrientationTiff(6, false, 4)},
+      {"two values", test::OrientationTiff(6, false, 3, 2)},
+      {"directory cut short", test::OrientationTiff(6).substr(0, 24)},
+      {"not TIFF", "XX" + test::OrientationTiff(6).substr(2)},
+  };
+  for (const auto& c : ignored) {
+    std::string tagged = test::WithOrientation(png, c.tiff);
+    auto img = DecodeImage(tagged.data(), tagged.size());
+    ASSERT_TRUE(img) << c.what;
+    EXPECT_EQ(img->width(), 3) << c.what;
+    EXPECT_EQ(img->Row(0)[0], 0x0A) << c.what;
+  }
+
+  // A JPEG stored sideways (left half red, right half blue) with tag 6: upright it is portrait,
+  // red above blue, and a sink that reduces is asked with the upright size.
+  Image halves = Image::Create(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) halves.SetPixel(x, y, x < 32 ? Rgb{230, 20, 20} : Rgb{20, 20, 230});
+  std::string jpeg = test::WithOrientation(Jpeg(halves), test::OrientationTiff(6));
+  struct Reducing : ImageRowSink {
+    int askedW = 0, askedH = 0;
+    Image out;
+    int ReducedScale(int w, int h) override {
+      askedW = w;
+      askedH = h;
+      return 2;
+    }
+    bool Begin(int w, int h, int channels) override { return out.Reset(w, h, channels); }
+    void Row(int y, const uint8_t* p) override { std::memcpy(out.Row(y), p, out.Stride()); }
+  } sink;
+  ASSERT_TRUE(DecodeImageRows(jpeg.data(), jpeg.size(), sink));
+  EXPECT_EQ(sink.askedW, 32);
+  EXPECT_EQ(sink.askedH, 64);
+  EXPECT_EQ(sink.out.width(), 16);
+  EXPECT_EQ(sink.out.height(), 32);
+  EXPECT_GT(sink.out.GetPixel(8, 4).r, 180);
+  EXPECT_GT(sink.out.GetPixel(8, 28).b, 180);
+}
+
 TEST(ImageDecode, JpegRoundTripKeepsSizeColourAndGrey) {
   Image colour = Solid(37, 21, {200, 40, 90});
   auto back = DecodeImage(Jpeg(colour).data(), Jpeg(colour).size());

@@ -11,6 +11,7 @@
 #include "imaging/image_codec.h"
 #include "lumora/photo_convert.h"
 #include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_fixtures.h"
 
 namespace lumora {
 namespace {
@@ -115,6 +116,37 @@ TEST(ShrinkOnLoad, SameOutputAsTheFullDecodeForEveryKindOfJpeg) {
     if (ours->width() == reference.width() && ours->height() == reference.height()) {
       EXPECT_GE(Psnr(reference, *ours), 40.0);
     }
+  }
+}
+
+// A portrait photo stored sideways with its orientation tag comes out upright at the portrait
+// size, by both decodes, and still shrunk while it is decoded.
+TEST(ShrinkOnLoad, OrientationComesBeforeTheSizeRule) {
+  const std::string stored = MakeJpeg({1200, 900, JpegOptions::Rgb420}, Smooth);
+  PhotoConverter full(PhotoDecode::Full), shrink;
+  for (int orientation : {5, 6, 7, 8, 3}) {
+    SCOPED_TRACE(orientation);
+    const std::string jpeg = test::WithOrientation(stored, test::OrientationTiff(orientation));
+    const Image* exact = full.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(exact);
+    const Image reference = *exact;
+    const Image* ours = shrink.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(ours);
+    const PhotoSize want = orientation == 3 ? PhotoSize{600, 450} : PhotoSize{450, 600};
+    EXPECT_EQ((PhotoSize{reference.width(), reference.height()}), want);
+    ASSERT_EQ((PhotoSize{ours->width(), ours->height()}), want);
+    EXPECT_GE(Psnr(reference, *ours), 40.0);
+  }
+  // Turned a quarter clockwise: the stored picture's bottom-left corner is the upright top-left.
+  const Image* plain = full.Shrink(stored.data(), stored.size());
+  ASSERT_TRUE(plain);
+  const Image upright0 = *plain;
+  const std::string six = test::WithOrientation(stored, test::OrientationTiff(6));
+  const Image* turned = full.Shrink(six.data(), six.size());
+  ASSERT_TRUE(turned);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{100, 37}, std::pair{449, 599}}) {
+    Rgb a = turned->GetPixel(x, y), b = upright0.GetPixel(y, 449 - x);
+    EXPECT_EQ(a, b) << x << "," << y;
   }
 }
 
