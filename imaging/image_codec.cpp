@@ -8,6 +8,7 @@
 #include "base/memory.h"
 #include "imaging/image_decoders.h"
 #include "imaging/image_orientation.h"
+#include "imaging/image_profile.h"
 
 namespace lumora {
 
@@ -97,6 +98,32 @@ class OrientingSink : public ImageRowSink {
   std::vector<uint8_t> stored_;
 };
 
+// Converts RGB rows from the picture's colour profile to sRGB on their way to the sink.
+class ProfileSink : public ImageRowSink {
+ public:
+  ProfileSink(const ProfileToSrgb& profile, ImageRowSink& inner) : profile_(profile), inner_(inner) {}
+  int ReducedScale(int width, int height) override { return inner_.ReducedScale(width, height); }
+  bool Begin(int width, int height, int channels) override {
+    width_ = width;
+    convert_ = channels == 3;
+    if (convert_) row_.resize(static_cast<size_t>(width) * 3);
+    return inner_.Begin(width, height, channels);
+  }
+  void Row(int y, const uint8_t* pixels) override {
+    if (!convert_) return inner_.Row(y, pixels);
+    std::memcpy(row_.data(), pixels, row_.size());
+    profile_.Convert(row_.data(), width_);
+    inner_.Row(y, row_.data());
+  }
+
+ private:
+  const ProfileToSrgb& profile_;
+  ImageRowSink& inner_;
+  int width_ = 0;
+  bool convert_ = false;
+  std::vector<uint8_t> row_;
+};
+
 bool DecodeStoredRows(const uint8_t* p, size_t size, ImageFormat format, ImageRowSink& sink, uint64_t maxPixels) {
   switch (format) {
     case ImageFormat::Jpeg: return detail::DecodeJpegRows(p, size, sink, maxPixels);
@@ -118,10 +145,15 @@ bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t
   // A photo turned upright is kept whole once more (three bytes a pixel at most).
   if (orientation != 1 && format == ImageFormat::Jpeg) fits = PixelsThatFit(kJpegBytesPerPixel + 3);
   if (maxPixels == kDecoderPixelCap || maxPixels > fits) maxPixels = fits;
-  if (orientation == 1) return DecodeStoredRows(p, size, format, sink, maxPixels);
+  // The decoder's rows go through the profile conversion, then are turned upright.
   OrientingSink upright(orientation, sink);
-  if (!DecodeStoredRows(p, size, format, upright, maxPixels)) return false;
-  upright.Flush();
+  ImageRowSink& afterProfile = orientation == 1 ? sink : upright;
+  ProfileToSrgb profile;
+  const std::string icc = PictureProfile(p, size);
+  ProfileSink converted(profile, afterProfile);
+  ImageRowSink& first = !icc.empty() && profile.Open(icc) ? static_cast<ImageRowSink&>(converted) : afterProfile;
+  if (!DecodeStoredRows(p, size, format, first, maxPixels)) return false;
+  if (orientation != 1) upright.Flush();
   return true;
 }
 

@@ -47,8 +47,9 @@ inline constexpr uint64_t kDecoderPixelCap = 0;
 // far above a whole-picture decoder's (a 12000 × 9000 camera photo passes even a 32-bit process).
 uint64_t DecoderPixelCap(ImageFormat format);
 
-// Decodes into sink, upright: a photo's orientation tag (see image_orientation.h) is applied, so
-// the sink sees the upright size (also in ReducedScale) and upright rows. False when the data is no picture we read, is damaged or truncated, exceeds
+// Decodes into sink, upright and in sRGB: a photo's orientation tag (see image_orientation.h) is
+// applied, so the sink sees the upright size (also in ReducedScale) and upright rows, and RGB
+// data with a colour profile is converted (see image_profile.h). False when the data is no picture we read, is damaged or truncated, exceeds
 // maxPixels or the decoder's own cap, or the sink refused it; rows already delivered must then be
 // thrown away. The sink decides what it keeps, so a shrinking sink can take pictures whose whole
 // frame would not fit.

@@ -91,6 +91,26 @@ inline std::string WithOrientation(const std::string& picture, const std::string
   return WithPngChunk(picture, "eXIf", tiff);
 }
 
+// The picture with an ICC profile: APP2 "ICC_PROFILE" segments after a JPEG's start marker (the
+// profile split into parts of at most partBytes), or an iCCP chunk in a PNG.
+inline std::string WithProfile(const std::string& picture, const std::string& icc, size_t partBytes = 60000) {
+  if (picture.compare(0, 2, "\xFF\xD8") == 0) {
+    std::string segments;
+    const size_t parts = (icc.size() + partBytes - 1) / partBytes;
+    for (size_t i = 0; i < parts; ++i) {
+      std::string body = std::string("ICC_PROFILE\0", 12) + static_cast<char>(i + 1) + static_cast<char>(parts) +
+                         icc.substr(i * partBytes, partBytes);
+      size_t length = body.size() + 2;
+      segments += std::string("\xFF\xE2") + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + body;
+    }
+    return picture.substr(0, 2) + segments + picture.substr(2);
+  }
+  std::vector<Bytef> z(compressBound(static_cast<uLong>(icc.size())));
+  uLongf zlen = static_cast<uLongf>(z.size());
+  compress(z.data(), &zlen, reinterpret_cast<const Bytef*>(icc.data()), static_cast<uLong>(icc.size()));
+  return WithPngChunk(picture, "iCCP", std::string("photo\0\0", 7) + std::string(reinterpret_cast<char*>(z.data()), zlen));
+}
+
 // A GIF of w × h pixels, one frame, palette entries as RGB bytes; indices one a pixel. The LZW
 // data sends a clear code before every index, so its codes keep their width (a valid stream
 // that any decoder reads). transparent >= 0 adds a control block naming that index.

@@ -13,6 +13,10 @@
 #include <fstream>
 #include <new>
 
+#include <lcms2.h>
+
+#include <algorithm>
+
 #include "imaging/area_resampler.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
@@ -263,6 +267,142 @@ TEST(ImageOrientation, EveryTagTurnsThePictureUpright) {
   EXPECT_EQ(sink.out.height(), 32);
   EXPECT_GT(sink.out.GetPixel(8, 4).r, 180);
   EXPECT_GT(sink.out.GetPixel(8, 28).b, 180);
+}
+
+// ---- Colour profiles ----
+
+struct Primaries {
+  double rx, ry, gx, gy, bx, by;
+};
+constexpr Primaries kSrgbPrimaries{0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+constexpr Primaries kP3Primaries{0.680, 0.320, 0.265, 0.690, 0.150, 0.060};
+constexpr Primaries kAdobePrimaries{0.64, 0.33, 0.21, 0.71, 0.15, 0.06};
+constexpr double kD65x = 0.3127, kD65y = 0.3290;
+constexpr double kAdobeGamma = 563.0 / 256.0;
+
+// An RGB profile made the way profile tools make one, with a D65 white: the sRGB tone curve
+// (Display P3), or a pure gamma (Adobe RGB).
+std::string RgbProfile(const Primaries& p, double gamma, const char* description) {
+  cmsCIExyY white{kD65x, kD65y, 1.0};
+  cmsCIExyYTRIPLE primaries{{p.rx, p.ry, 1.0}, {p.gx, p.gy, 1.0}, {p.bx, p.by, 1.0}};
+  const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = gamma > 0 ? cmsBuildGamma(nullptr, gamma) : cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsMLU* text = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(text, "en", "US", description);
+  cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+  cmsMLUfree(text);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::string icc(size, '\0');
+  cmsSaveProfileToMem(profile, &icc[0], &size);
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(curve);
+  return icc;
+}
+
+// The same conversion worked out by hand: to linear light, through CIE XYZ (both whites are
+// D65), to linear sRGB, clipped and encoded.
+struct Matrix {
+  double m[3][3];
+};
+Matrix Inverse(const Matrix& a) {
+  const auto& m = a.m;
+  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  Matrix r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      int a1 = (j + 1) % 3, a2 = (j + 2) % 3, b1 = (i + 1) % 3, b2 = (i + 2) % 3;
+      r.m[i][j] = (m[a1][b1] * m[a2][b2] - m[a1][b2] * m[a2][b1]) / det;
+    }
+  return r;
+}
+Matrix ToXyz(const Primaries& p) {
+  const double xy[3][2] = {{p.rx, p.ry}, {p.gx, p.gy}, {p.bx, p.by}};
+  Matrix prim;
+  for (int c = 0; c < 3; ++c) {
+    prim.m[0][c] = xy[c][0] / xy[c][1];
+    prim.m[1][c] = 1;
+    prim.m[2][c] = (1 - xy[c][0] - xy[c][1]) / xy[c][1];
+  }
+  const double white[3] = {kD65x / kD65y, 1, (1 - kD65x - kD65y) / kD65y};
+  Matrix inv = Inverse(prim);
+  Matrix out = prim;
+  for (int c = 0; c < 3; ++c) {
+    double s = inv.m[c][0] * white[0] + inv.m[c][1] * white[1] + inv.m[c][2] * white[2];
+    for (int r = 0; r < 3; ++r) out.m[r][c] = prim.m[r][c] * s;
+  }
+  return out;
+}
+double SrgbToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double LinearToSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
+Rgb ByHand(Rgb in, const Primaries& p, double gamma) {
+  const double v[3] = {in.r / 255.0, in.g / 255.0, in.b / 255.0};
+  double lin[3], xyz[3] = {0, 0, 0}, out[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) lin[i] = gamma > 0 ? std::pow(v[i], gamma) : SrgbToLinear(v[i]);
+  Matrix to = ToXyz(p), from = Inverse(ToXyz(kSrgbPrimaries));
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) xyz[r] += to.m[r][c] * lin[c];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) out[r] += from.m[r][c] * xyz[c];
+  auto enc = [](double x) { return static_cast<uint8_t>(std::lround(255 * LinearToSrgb(std::clamp(x, 0.0, 1.0)))); };
+  return {enc(out[0]), enc(out[1]), enc(out[2])};
+}
+
+// A JPEG with the second of its leading segments taken out.
+std::string FirstSegmentOnly(const std::string& jpeg) {
+  auto length = [&](size_t at) { return (static_cast<uint8_t>(jpeg[at + 2]) << 8) | static_cast<uint8_t>(jpeg[at + 3]); };
+  size_t second = 2 + 2 + length(2);
+  return jpeg.substr(0, second) + jpeg.substr(second + 2 + length(second));
+}
+
+int Distance(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
+
+// Photos shot in Display P3 or Adobe RGB show the colours they were shot in: converted to sRGB,
+// from a PNG's iCCP chunk or a JPEG's APP2 segments (also split in parts).
+TEST(ImageProfile, WideGamutPhotosAreConvertedToSrgb) {
+  const std::string p3 = RgbProfile(kP3Primaries, 0, "Display P3");
+  const std::string adobe = RgbProfile(kAdobePrimaries, kAdobeGamma, "Adobe RGB (1998)");
+  const std::string srgb = RgbProfile(kSrgbPrimaries, 0, "sRGB IEC61966-2.1");
+  const Rgb colours[] = {{200, 100, 50}, {60, 180, 90}, {40, 60, 200}, {128, 128, 128}};
+  auto png = [](Rgb c) {
+    std::string row;
+    for (int i = 0; i < 4; ++i) row += std::string{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+    return MakePng(4, 2, 2, 8, {row, row});
+  };
+  for (Rgb c : colours) {
+    SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+    const Rgb wantP3 = ByHand(c, kP3Primaries, 0), wantAdobe = ByHand(c, kAdobePrimaries, kAdobeGamma);
+    const struct {
+      const char* what;
+      std::string data;
+      Rgb want;
+      int tolerance;
+    } cases[] = {
+        {"Display P3 PNG", test::WithProfile(png(c), p3), wantP3, 2},
+        {"Adobe RGB PNG", test::WithProfile(png(c), adobe), wantAdobe, 2},
+        {"Display P3 JPEG", test::WithProfile(Jpeg(Solid(16, 16, c), 100), p3), wantP3, 3},
+        {"Adobe RGB JPEG in three segments", test::WithProfile(Jpeg(Solid(16, 16, c), 100), adobe, adobe.size() / 3 + 1),
+         wantAdobe, 3},
+        {"sRGB profile: as stored", test::WithProfile(png(c), srgb), c, 0},
+        {"damaged profile: as stored", test::WithProfile(png(c), std::string(300, 'x')), c, 0},
+        {"one of two segments: as stored", FirstSegmentOnly(test::WithProfile(Jpeg(Solid(16, 16, c), 100), p3, p3.size() / 2 + 1)),
+         c, 3},
+    };
+    for (const auto& k : cases) {
+      auto img = DecodeImage(k.data.data(), k.data.size());
+      ASSERT_TRUE(img) << k.what;
+      EXPECT_LE(Distance(img->GetPixel(1, 1), k.want), k.tolerance) << k.what;
+    }
+    if (c.r != c.g) {
+      EXPECT_GT(Distance(wantP3, c), 5) << "the case tells a conversion from none";
+      EXPECT_GT(Distance(wantAdobe, c), 5);
+    } else {
+      EXPECT_LE(Distance(wantP3, c), 1) << "grey stays grey";
+    }
+  }
 }
 
 TEST(ImageDecode, JpegRoundTripKeepsSizeColourAndGrey) {
