@@ -18,6 +18,7 @@ ImageFormat DetectImageFormat(const void* data, size_t size) {
   if (size >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0) return ImageFormat::Png;
   if (size >= 6 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0)) return ImageFormat::Gif;
   if (size >= 2 && p[0] == 'B' && p[1] == 'M') return ImageFormat::Bmp;
+  if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WEBP", 4) == 0) return ImageFormat::Webp;
   return ImageFormat::Unknown;
 }
 
@@ -29,6 +30,8 @@ namespace {
 // (eight bytes a pixel) beside the converted ones.
 constexpr uint64_t kJpegBytesPerPixel = 6;
 constexpr uint64_t kStbBytesPerPixel = 12;
+// libwebp decodes into our buffer (four bytes a pixel with alpha) and keeps a few rows of its own.
+constexpr uint64_t kWebpBytesPerPixel = 5;
 
 // Half of what the process can hold goes to one decode; the rest stays for the program.
 uint64_t PixelsThatFit(uint64_t bytesPerPixel) { return ProcessMemoryLimit() / 2 / bytesPerPixel; }
@@ -41,6 +44,7 @@ uint64_t DecoderPixelCap(ImageFormat format) {
     case ImageFormat::Png:
     case ImageFormat::Bmp:
     case ImageFormat::Gif: return PixelsThatFit(kStbBytesPerPixel);
+    case ImageFormat::Webp: return PixelsThatFit(kWebpBytesPerPixel);
     case ImageFormat::Unknown: break;
   }
   return 0;
@@ -130,6 +134,7 @@ bool DecodeStoredRows(const uint8_t* p, size_t size, ImageFormat format, ImageRo
     case ImageFormat::Png:
     case ImageFormat::Bmp:
     case ImageFormat::Gif: return detail::DecodeStbRows(p, size, sink, maxPixels);
+    case ImageFormat::Webp: return detail::DecodeWebpRows(p, size, sink, maxPixels);
     case ImageFormat::Unknown: break;
   }
   return false;

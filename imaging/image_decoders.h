@@ -9,6 +9,7 @@ namespace lumora::detail {
 
 bool DecodeJpegRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64_t maxPixels);
 bool DecodeStbRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64_t maxPixels);
+bool DecodeWebpRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64_t maxPixels);
 bool EncodeJpegImage(const Image& img, int quality, std::string& out);
 
 // The whole-picture checks run before stb decodes (image_checks.cpp): false when the data ends

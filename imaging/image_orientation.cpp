@@ -70,6 +70,21 @@ int PictureOrientation(const uint8_t* data, size_t size) {
       pos += 12 + static_cast<size_t>(length);
     }
   }
+  if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) {
+    // RIFF chunks; the EXIF chunk holds the TIFF structure (some writers put "Exif\0\0" first).
+    size_t pos = 12;
+    while (size - pos >= 8) {
+      const uint32_t length = data[pos + 4] | (data[pos + 5] << 8) | (data[pos + 6] << 16) |
+                              (static_cast<uint32_t>(data[pos + 7]) << 24);
+      if (length > size - pos - 8) break;
+      if (std::memcmp(data + pos, "EXIF", 4) == 0) {
+        const uint8_t* body = data + pos + 8;
+        if (length >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0) return TiffOrientation(body + 6, length - 6);
+        return TiffOrientation(body, length);
+      }
+      pos += 8 + static_cast<size_t>(length) + (length & 1);
+    }
+  }
   return 1;
 }
 

@@ -15,8 +15,8 @@ inline bool OrientationSwapsSides(int orientation) { return orientation >= 5 && 
 // The orientation in a TIFF structure (the body of an EXIF block after "Exif\0\0", or of PNG's
 // eXIf chunk): IFD0's tag 0x0112. 1 when it is missing, damaged or out of range.
 int TiffOrientation(const uint8_t* data, size_t size);
-// The orientation a picture file carries: a JPEG's APP1 EXIF segment or a PNG's eXIf chunk; 1
-// for other formats and when there is none.
+// The orientation a picture file carries: a JPEG's APP1 EXIF segment, a PNG's eXIf chunk or a
+// WebP's EXIF chunk; 1 for other formats and when there is none.
 int PictureOrientation(const uint8_t* data, size_t size);
 
 // Where the pixel (x, y) of the upright picture lies in the stored one, for a stored picture of

@@ -14,6 +14,7 @@
 #include <new>
 
 #include <lcms2.h>
+#include <webp/encode.h>
 
 #include <algorithm>
 
@@ -402,6 +403,93 @@ TEST(ImageProfile, WideGamutPhotosAreConvertedToSrgb) {
     } else {
       EXPECT_LE(Distance(wantP3, c), 1) << "grey stays grey";
     }
+  }
+}
+
+// ---- WebP ----
+
+std::string WebpOf(const Image& rgb, bool lossless, const std::vector<uint8_t>& alpha = {}) {
+  uint8_t* out = nullptr;
+  size_t n = 0;
+  if (!alpha.empty()) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < rgb.height(); ++y)
+      for (int x = 0; x < rgb.width(); ++x) {
+        Rgb p = rgb.GetPixel(x, y);
+        rgba.insert(rgba.end(), {p.r, p.g, p.b, alpha[static_cast<size_t>(y * rgb.width() + x)]});
+      }
+    n = WebPEncodeLosslessRGBA(rgba.data(), rgb.width(), rgb.height(), rgb.width() * 4, &out);
+  } else if (lossless) {
+    n = WebPEncodeLosslessRGB(rgb.Row(0), rgb.width(), rgb.height(), static_cast<int>(rgb.Stride()), &out);
+  } else {
+    n = WebPEncodeRGB(rgb.Row(0), rgb.width(), rgb.height(), static_cast<int>(rgb.Stride()), 95, &out);
+  }
+  std::string file(reinterpret_cast<char*>(out), n);
+  WebPFree(out);
+  return file;
+}
+
+std::string RiffChunk(const char* id, const std::string& body) {
+  std::string c = std::string(id, 4);
+  for (int i = 0; i < 4; ++i) c += static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
+// The extended container phone software writes: VP8X, an ICC profile, the picture, EXIF.
+std::string WebpWith(const std::string& simple, int w, int h, const std::string& icc, const std::string& exif) {
+  std::string vp8x(10, '\0');
+  vp8x[0] = static_cast<char>((icc.empty() ? 0 : 0x20) | (exif.empty() ? 0 : 0x08));
+  for (int i = 0; i < 3; ++i) {
+    vp8x[4 + i] = static_cast<char>(((w - 1) >> (8 * i)) & 0xFF);
+    vp8x[7 + i] = static_cast<char>(((h - 1) >> (8 * i)) & 0xFF);
+  }
+  std::string body = "WEBP" + RiffChunk("VP8X", vp8x) + (icc.empty() ? "" : RiffChunk("ICCP", icc)) + simple.substr(12) +
+                     (exif.empty() ? "" : RiffChunk("EXIF", exif));
+  std::string riff = "RIFF";
+  for (int i = 0; i < 4; ++i) riff += static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  return riff + body;
+}
+
+TEST(ImageDecode, WebpStillPictures) {
+  Image pattern = Pattern(24, 16);
+  Image halves = Image::Create(40, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) halves.SetPixel(x, y, x < 20 ? Rgb{230, 20, 20} : Rgb{20, 20, 230});
+  std::vector<uint8_t> alpha(24 * 16, 255);
+  alpha[0] = 0;
+  alpha[1] = 128;
+  const std::string lossless = WebpOf(pattern, true), lossy = WebpOf(halves, false);
+  const std::string withAlpha = WebpOf(pattern, true, alpha);
+
+  auto a = DecodeImage(lossless.data(), lossless.size());
+  ASSERT_TRUE(a);
+  EXPECT_EQ(DetectImageFormat(lossless.data(), lossless.size()), ImageFormat::Webp);
+  EXPECT_EQ(MaxDiff(*a, pattern), 0) << "lossless is exact";
+  auto b = DecodeImage(lossy.data(), lossy.size());
+  ASSERT_TRUE(b);
+  EXPECT_LE(Distance(b->GetPixel(5, 10), {230, 20, 20}), 12);
+  auto c = DecodeImage(withAlpha.data(), withAlpha.size());
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->GetPixel(0, 0), (Rgb{255, 255, 255})) << "transparent shows white";
+  Rgb half = c->GetPixel(1, 0), solid = pattern.GetPixel(1, 0);
+  EXPECT_LE(Distance(half, {static_cast<uint8_t>((solid.r + 255) / 2), static_cast<uint8_t>((solid.g + 255) / 2),
+                            static_cast<uint8_t>((solid.b + 255) / 2)}), 1);
+  EXPECT_EQ(c->GetPixel(5, 5), pattern.GetPixel(5, 5));
+
+  // A phone's WebP: stored sideways with its orientation, in Display P3.
+  const std::string p3 = RgbProfile(kP3Primaries, 0, "Display P3");
+  const std::string phone = WebpWith(lossy, 40, 20, p3, test::OrientationTiff(6));
+  auto d = DecodeImage(phone.data(), phone.size());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->width(), 20);
+  EXPECT_EQ(d->height(), 40);
+  Rgb top = d->GetPixel(10, 5);
+  EXPECT_LE(Distance(top, ByHand(b->GetPixel(5, 10), kP3Primaries, 0)), 4) << "the stored left half, converted, on top";
+
+  for (const auto& [what, data] : {std::pair{"lossless cut short", lossless.substr(0, lossless.size() - 10)},
+                                   std::pair{"lossy cut short", lossy.substr(0, lossy.size() * 2 / 3)},
+                                   std::pair{"only the header", lossy.substr(0, 30)}}) {
+    EXPECT_FALSE(DecodeImage(data.data(), data.size())) << what;
   }
 }
 
