@@ -12,6 +12,23 @@
 
 namespace lumora {
 
+namespace {
+
+// An ISO media file whose "ftyp" box names a HEIF or AVIF brand, as its major brand or among
+// its compatible ones.
+bool IsHeifContainer(const uint8_t* p, size_t size) {
+  if (size < 16 || std::memcmp(p + 4, "ftyp", 4) != 0) return false;
+  const size_t box = (static_cast<size_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+  if (box < 16 || box > size) return false;
+  static const char* const kBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis"};
+  for (size_t at = 8; at + 4 <= box; at += at == 8 ? 8 : 4)  // the major brand, the version, the rest
+    for (const char* brand : kBrands)
+      if (std::memcmp(p + at, brand, 4) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 ImageFormat DetectImageFormat(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return ImageFormat::Jpeg;
@@ -19,6 +36,7 @@ ImageFormat DetectImageFormat(const void* data, size_t size) {
   if (size >= 6 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0)) return ImageFormat::Gif;
   if (size >= 2 && p[0] == 'B' && p[1] == 'M') return ImageFormat::Bmp;
   if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WEBP", 4) == 0) return ImageFormat::Webp;
+  if (IsHeifContainer(p, size)) return ImageFormat::Heif;
   return ImageFormat::Unknown;
 }
 
@@ -45,6 +63,7 @@ uint64_t DecoderPixelCap(ImageFormat format) {
     case ImageFormat::Bmp:
     case ImageFormat::Gif: return PixelsThatFit(kStbBytesPerPixel);
     case ImageFormat::Webp: return PixelsThatFit(kWebpBytesPerPixel);
+    case ImageFormat::Heif: return PixelsThatFit(kStbBytesPerPixel);
     case ImageFormat::Unknown: break;
   }
   return 0;
@@ -135,6 +154,7 @@ bool DecodeStoredRows(const uint8_t* p, size_t size, ImageFormat format, ImageRo
     case ImageFormat::Bmp:
     case ImageFormat::Gif: return detail::DecodeStbRows(p, size, sink, maxPixels);
     case ImageFormat::Webp: return detail::DecodeWebpRows(p, size, sink, maxPixels);
+    case ImageFormat::Heif: return detail::DecodeSystemRows(p, size, sink, maxPixels);
     case ImageFormat::Unknown: break;
   }
   return false;
@@ -145,7 +165,8 @@ bool DecodeStoredRows(const uint8_t* p, size_t size, ImageFormat format, ImageRo
 bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels) {
   const auto* p = static_cast<const uint8_t*>(data);
   const ImageFormat format = DetectImageFormat(data, size);
-  const int orientation = PictureOrientation(p, size);
+  const int orientation =
+      format == ImageFormat::Heif ? detail::SystemPictureOrientation(p, size) : PictureOrientation(p, size);
   uint64_t fits = DecoderPixelCap(format);
   // A photo turned upright is kept whole once more (three bytes a pixel at most).
   if (orientation != 1 && format == ImageFormat::Jpeg) fits = PixelsThatFit(kJpegBytesPerPixel + 3);

@@ -1,7 +1,8 @@
 #pragma once
 // Reading and writing pictures. The format is recognised from the content, never from the name:
 // JPEG through libjpeg-turbo, PNG (8 and 16 bits per sample), BMP and GIF (first frame) through
-// stb_image, WebP (still pictures) through libwebp. Grey-scale JPEG and PNG pictures stay 8-bit grey; everything else becomes 24-bit RGB
+// stb_image, WebP (still pictures) through libwebp, HEIC, HEIF and AVIF through the system's
+// codec on Windows where the codec extensions are installed (refused elsewhere). Grey-scale JPEG and PNG pictures stay 8-bit grey; everything else becomes 24-bit RGB
 // (an alpha channel is dropped). Damaged, truncated or hostile input is a failure, never a crash,
 // and nothing larger than the pixel cap is allocated.
 #include <cstddef>
@@ -13,7 +14,8 @@
 
 namespace lumora {
 
-enum class ImageFormat { Unknown, Jpeg, Png, Bmp, Gif, Webp };
+// Heif: the ISO container of HEIC and AVIF photos.
+enum class ImageFormat { Unknown, Jpeg, Png, Bmp, Gif, Webp, Heif };
 ImageFormat DetectImageFormat(const void* data, size_t size);
 
 // Receives a picture row by row, top to bottom, as it is decoded.

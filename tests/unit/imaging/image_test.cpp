@@ -493,6 +493,27 @@ TEST(ImageDecode, WebpStillPictures) {
   }
 }
 
+// HEIC and AVIF photos are known by their container's brands; only the system's codec reads them
+// (Windows with the codec extensions), so here, as on Windows without them, they are refused.
+TEST(ImageDecode, HeifContainersAreRecognisedAndNeedTheSystemCodec) {
+  auto ftyp = [](const std::string& brands, int declared = 0) {
+    std::string box = "ftyp" + brands;
+    size_t n = declared ? static_cast<size_t>(declared) : box.size() + 4;
+    std::string out{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+    return out + box + std::string(64, '\0');
+  };
+  const struct { const char* what; std::string data; ImageFormat format; } cases[] = {
+      {"iPhone HEIC", ftyp(std::string("heic\0\0\0\0mif1heic", 16)), ImageFormat::Heif},
+      {"AVIF by a compatible brand", ftyp(std::string("mif1\0\0\0\0avifmiaf", 16)), ImageFormat::Heif},
+      {"MP4 video", ftyp(std::string("isom\0\0\x02\0isomiso2mp41", 20)), ImageFormat::Unknown},
+      {"box longer than the file", ftyp(std::string("heic\0\0\0\0", 8), 5000), ImageFormat::Unknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectImageFormat(c.data.data(), c.data.size()), c.format) << c.what;
+    EXPECT_FALSE(DecodeImage(c.data.data(), c.data.size())) << c.what;
+  }
+}
+
 TEST(ImageDecode, JpegRoundTripKeepsSizeColourAndGrey) {
   Image colour = Solid(37, 21, {200, 40, 90});
   auto back = DecodeImage(Jpeg(colour).data(), Jpeg(colour).size());
