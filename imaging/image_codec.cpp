@@ -162,25 +162,69 @@ bool DecodeStoredRows(const uint8_t* p, size_t size, ImageFormat format, ImageRo
 
 }  // namespace
 
+namespace {
+
+uint64_t CapFor(ImageFormat format, int orientation, uint64_t maxPixels) {
+  uint64_t fits = DecoderPixelCap(format);
+  // A photo turned upright while it is decoded is kept whole once more (three bytes a pixel).
+  if (orientation != 1 && format == ImageFormat::Jpeg) fits = PixelsThatFit(kJpegBytesPerPixel + 3);
+  return maxPixels == kDecoderPixelCap || maxPixels > fits ? fits : maxPixels;
+}
+
+}  // namespace
+
+PictureLook ReadPictureLook(const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  PictureLook look;
+  if (DetectImageFormat(data, size) == ImageFormat::Heif) {
+    look.orientation = detail::SystemPictureOrientation(p, size);  // the system decoder converts colours
+  } else {
+    look.orientation = PictureOrientation(p, size);
+    look.icc = PictureProfile(p, size);
+  }
+  return look;
+}
+
+bool DecodeStoredImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels) {
+  const ImageFormat format = DetectImageFormat(data, size);
+  return DecodeStoredRows(static_cast<const uint8_t*>(data), size, format, sink, CapFor(format, 1, maxPixels));
+}
+
 bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels) {
   const auto* p = static_cast<const uint8_t*>(data);
   const ImageFormat format = DetectImageFormat(data, size);
-  const int orientation =
-      format == ImageFormat::Heif ? detail::SystemPictureOrientation(p, size) : PictureOrientation(p, size);
-  uint64_t fits = DecoderPixelCap(format);
-  // A photo turned upright is kept whole once more (three bytes a pixel at most).
-  if (orientation != 1 && format == ImageFormat::Jpeg) fits = PixelsThatFit(kJpegBytesPerPixel + 3);
-  if (maxPixels == kDecoderPixelCap || maxPixels > fits) maxPixels = fits;
+  const PictureLook look = ReadPictureLook(data, size);
+  maxPixels = CapFor(format, look.orientation, maxPixels);
   // The decoder's rows go through the profile conversion, then are turned upright.
-  OrientingSink upright(orientation, sink);
-  ImageRowSink& afterProfile = orientation == 1 ? sink : upright;
+  OrientingSink upright(look.orientation, sink);
+  ImageRowSink& afterProfile = look.orientation == 1 ? sink : upright;
   ProfileToSrgb profile;
-  const std::string icc = PictureProfile(p, size);
   ProfileSink converted(profile, afterProfile);
-  ImageRowSink& first = !icc.empty() && profile.Open(icc) ? static_cast<ImageRowSink&>(converted) : afterProfile;
+  ImageRowSink& first = !look.icc.empty() && profile.Open(look.icc) ? static_cast<ImageRowSink&>(converted) : afterProfile;
   if (!DecodeStoredRows(p, size, format, first, maxPixels)) return false;
-  if (orientation != 1) upright.Flush();
+  if (look.orientation != 1) upright.Flush();
   return true;
+}
+
+void ApplyPictureLook(const PictureLook& look, Image& img) {
+  if (img.Empty()) return;
+  ProfileToSrgb profile;
+  if (!look.icc.empty() && img.channels() == 3 && profile.Open(look.icc))
+    for (int y = 0; y < img.height(); ++y) profile.Convert(img.Row(y), img.width());
+  if (look.orientation < 2 || look.orientation > 8) return;
+  const bool swap = OrientationSwapsSides(look.orientation);
+  const int w = img.width(), h = img.height(), c = img.channels();
+  Image upright;
+  if (!upright.Reset(swap ? h : w, swap ? w : h, c)) return;
+  for (int y = 0; y < upright.height(); ++y) {
+    uint8_t* dst = upright.Row(y);
+    for (int x = 0; x < upright.width(); ++x, dst += c) {
+      int sx = 0, sy = 0;
+      StoredPosition(look.orientation, w, h, x, y, &sx, &sy);
+      std::memcpy(dst, img.Row(sy) + static_cast<size_t>(sx) * c, static_cast<size_t>(c));
+    }
+  }
+  img = std::move(upright);
 }
 
 namespace {

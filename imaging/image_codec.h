@@ -56,6 +56,19 @@ uint64_t DecoderPixelCap(ImageFormat format);
 // thrown away. The sink decides what it keeps, so a shrinking sink can take pictures whose whole
 // frame would not fit.
 bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels = kDecoderPixelCap);
+// What a picture's file says about showing its pixels: the orientation tag and the colour profile.
+struct PictureLook {
+  int orientation = 1;  // see image_orientation.h
+  std::string icc;      // empty: sRGB as it is
+};
+PictureLook ReadPictureLook(const void* data, size_t size);
+// DecodeImageRows without the look: the sink gets the rows as stored (stored size, stored
+// colours). For a caller that reduces a picture and applies the look to the small result with
+// ApplyPictureLook, which costs in proportion to the pixels it is done on (the generation).
+bool DecodeStoredImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels = kDecoderPixelCap);
+// Converts img's colours to sRGB and turns it upright, as the look says.
+void ApplyPictureLook(const PictureLook& look, Image& img);
+
 // Decodes into out, reusing its storage; out is empty after a failure.
 bool DecodeImage(const void* data, size_t size, Image& out, uint64_t maxPixels = kMaxImagePixels);
 std::optional<Image> DecodeImage(const void* data, size_t size, uint64_t maxPixels = kMaxImagePixels);

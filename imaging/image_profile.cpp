@@ -3,8 +3,11 @@
 #include <lcms2.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace lumora {
@@ -94,20 +97,107 @@ std::string WebpProfile(const uint8_t* data, size_t size) {
   return std::string();
 }
 
-// The transforms of the last profiles this thread met, by the profile's bytes.
-struct TransformCache {
-  struct Entry {
-    std::string icc;
-    cmsHTRANSFORM transform = nullptr;  // null: a profile we leave alone
-  };
-  std::vector<Entry> entries;
-  ~TransformCache() {
-    for (Entry& e : entries)
-      if (e.transform) cmsDeleteTransform(e.transform);
+// A conversion to sRGB. Most profiles of photos (Display P3, Adobe RGB, camera profiles) are
+// matrix-shaper profiles: a tone curve per channel and a 3 × 3 matrix into the connection space.
+// Those are worked here with integer tables (a few nanoseconds a pixel); any other goes through
+// a Little CMS transform.
+struct Conversion {
+  cmsHTRANSFORM transform = nullptr;
+  bool tables = false;
+  std::vector<int32_t> toLinear[3];  // 8-bit value -> linear light in kLinearOne units
+  int32_t matrix[3][3] = {};          // linear source -> linear sRGB, in kMatrixOne units
+  std::vector<uint8_t> toSrgb;        // linear light in kLinearOne units -> 8-bit sRGB
+  ~Conversion() {
+    if (transform) cmsDeleteTransform(transform);
   }
 };
 
-constexpr size_t kCachedTransforms = 4;
+constexpr int kLinearBits = 14, kLinearOne = 1 << kLinearBits;
+constexpr int kMatrixBits = 14, kMatrixOne = 1 << kMatrixBits;
+
+void Convert(const Conversion& c, uint8_t* rgb, int width) {
+  if (!c.tables) {
+    cmsDoTransform(c.transform, rgb, rgb, static_cast<cmsUInt32Number>(width));
+    return;
+  }
+  const int32_t* lr = c.toLinear[0].data();
+  const int32_t* lg = c.toLinear[1].data();
+  const int32_t* lb = c.toLinear[2].data();
+  const uint8_t* enc = c.toSrgb.data();
+  for (int x = 0; x < width; ++x, rgb += 3) {
+    const int32_t r = lr[rgb[0]], g = lg[rgb[1]], b = lb[rgb[2]];
+    for (int k = 0; k < 3; ++k) {
+      int32_t v = (c.matrix[k][0] * r + c.matrix[k][1] * g + c.matrix[k][2] * b + (kMatrixOne >> 1)) >> kMatrixBits;
+      rgb[k] = enc[v < 0 ? 0 : v > kLinearOne ? kLinearOne : v];
+    }
+  }
+}
+
+// The colorants of a matrix-shaper profile as the columns of its matrix into XYZ (D50).
+bool Colorants(cmsHPROFILE p, double m[3][3]) {
+  const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+  for (int c = 0; c < 3; ++c) {
+    const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, tags[c]));
+    if (!xyz) return false;
+    m[0][c] = xyz->X;
+    m[1][c] = xyz->Y;
+    m[2][c] = xyz->Z;
+  }
+  return true;
+}
+
+bool Invert(const double a[3][3], double out[3][3]) {
+  const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                     a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  if (det > -1e-9 && det < 1e-9) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int a1 = (j + 1) % 3, a2 = (j + 2) % 3, b1 = (i + 1) % 3, b2 = (i + 2) % 3;
+      out[i][j] = (a[a1][b1] * a[a2][b2] - a[a1][b2] * a[a2][b1]) / det;
+    }
+  return true;
+}
+
+bool MakeTables(cmsHPROFILE source, cmsHPROFILE srgb, Conversion& c) {
+  if (!cmsIsMatrixShaper(source)) return false;
+  double src[3][3], dst[3][3], dstInv[3][3];
+  if (!Colorants(source, src) || !Colorants(srgb, dst) || !Invert(dst, dstInv)) return false;
+  const cmsTagSignature trcs[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+  for (int k = 0; k < 3; ++k) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, trcs[k]));
+    if (!curve) return false;
+    c.toLinear[k].resize(256);
+    for (int v = 0; v < 256; ++v) {
+      const double lin = cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(v / 255.0));
+      c.toLinear[k][v] = static_cast<int32_t>(std::lround(std::min(1.0, std::max(0.0, lin)) * kLinearOne));
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double v = 0;
+      for (int k = 0; k < 3; ++k) v += dstInv[i][k] * src[k][j];
+      c.matrix[i][j] = static_cast<int32_t>(std::lround(v * kMatrixOne));
+    }
+  c.toSrgb.resize(kLinearOne + 1);
+  for (int v = 0; v <= kLinearOne; ++v) {
+    const double lin = static_cast<double>(v) / kLinearOne;
+    const double e = lin <= 0.0031308 ? lin * 12.92 : 1.055 * std::pow(lin, 1 / 2.4) - 0.055;
+    c.toSrgb[v] = static_cast<uint8_t>(std::lround(std::min(1.0, std::max(0.0, e)) * 255));
+  }
+  c.tables = true;
+  return true;
+}
+
+// The conversions of the last profiles this thread met, by the profile's bytes.
+struct ConversionCache {
+  struct Entry {
+    std::string icc;
+    std::unique_ptr<Conversion> conversion;  // null: a profile we leave alone
+  };
+  std::vector<Entry> entries;
+};
+
+constexpr size_t kCachedConversions = 4;
 
 bool IsSrgb(cmsHPROFILE profile) {
   char text[128] = {};
@@ -115,19 +205,23 @@ bool IsSrgb(cmsHPROFILE profile) {
   return std::strncmp(text, "sRGB", 4) == 0;
 }
 
-cmsHTRANSFORM MakeTransform(const std::string& icc) {
+std::unique_ptr<Conversion> MakeConversion(const std::string& icc) {
   cmsHPROFILE source = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
   if (!source) return nullptr;
-  cmsHTRANSFORM transform = nullptr;
+  std::unique_ptr<Conversion> c;
   if (cmsGetColorSpace(source) == cmsSigRgbData && !IsSrgb(source)) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     if (srgb) {
-      transform = cmsCreateTransform(source, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+      c = std::make_unique<Conversion>();
+      if (!MakeTables(source, srgb, *c)) {
+        c->transform = cmsCreateTransform(source, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        if (!c->transform) c.reset();
+      }
       cmsCloseProfile(srgb);
     }
   }
   cmsCloseProfile(source);
-  return transform;
+  return c;
 }
 
 }  // namespace
@@ -147,25 +241,22 @@ ProfileToSrgb::ProfileToSrgb() = default;
 ProfileToSrgb::~ProfileToSrgb() = default;
 
 bool ProfileToSrgb::Open(const std::string& icc) {
-  thread_local TransformCache cache;
+  thread_local ConversionCache cache;
   transform_ = nullptr;
-  for (size_t i = 0; i < cache.entries.size(); ++i) {
-    if (cache.entries[i].icc == icc) {
-      transform_ = cache.entries[i].transform;
+  for (const ConversionCache::Entry& e : cache.entries) {
+    if (e.icc == icc) {
+      transform_ = e.conversion.get();
       return transform_ != nullptr;
     }
   }
-  if (cache.entries.size() == kCachedTransforms) {
-    if (cache.entries.front().transform) cmsDeleteTransform(cache.entries.front().transform);
-    cache.entries.erase(cache.entries.begin());
-  }
-  cache.entries.push_back({icc, MakeTransform(icc)});
-  transform_ = cache.entries.back().transform;
+  if (cache.entries.size() == kCachedConversions) cache.entries.erase(cache.entries.begin());
+  cache.entries.push_back({icc, MakeConversion(icc)});
+  transform_ = cache.entries.back().conversion.get();
   return transform_ != nullptr;
 }
 
 void ProfileToSrgb::Convert(uint8_t* rgb, int width) const {
-  if (transform_ && width > 0) cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), rgb, rgb, static_cast<cmsUInt32Number>(width));
+  if (transform_ && width > 0) lumora::Convert(*static_cast<const Conversion*>(transform_), rgb, width);
 }
 
 }  // namespace lumora

@@ -14,8 +14,9 @@ namespace lumora {
 // when it is incomplete or damaged.
 std::string PictureProfile(const uint8_t* data, size_t size);
 
-// Converts RGB rows from one profile to sRGB. Transforms are kept per thread for the last few
-// profiles seen, since the photos of one folder mostly share one.
+// Converts RGB rows from one profile to sRGB. Conversions are kept per thread for the last few
+// profiles seen, since the photos of one folder mostly share one; an object is used on the
+// thread that opened it, before that thread opens more profiles than the cache holds.
 class ProfileToSrgb {
  public:
   ProfileToSrgb();
@@ -30,7 +31,7 @@ class ProfileToSrgb {
   void Convert(uint8_t* rgb, int width) const;
 
  private:
-  void* transform_ = nullptr;  // owned by the thread's cache
+  const void* transform_ = nullptr;  // owned by the thread's cache
 };
 
 }  // namespace lumora

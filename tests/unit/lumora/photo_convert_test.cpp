@@ -1,6 +1,7 @@
 // Shrink-on-load in the photo conversion: the DCT scale chosen, output sizes that never change with
 // it, and how close its pixels stay to the exact average of the full decode.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -147,6 +148,39 @@ TEST(ShrinkOnLoad, OrientationComesBeforeTheSizeRule) {
   for (auto [x, y] : {std::pair{0, 0}, std::pair{100, 37}, std::pair{449, 599}}) {
     Rgb a = turned->GetPixel(x, y), b = upright0.GetPixel(y, 449 - x);
     EXPECT_EQ(a, b) << x << "," << y;
+  }
+}
+
+// The generation turns a photo upright and converts its colours after shrinking it, where that
+// costs least; the result stays what shrinking the upright, converted full decode gives.
+TEST(ShrinkOnLoad, UprightAndConvertedAfterShrinkingAsBefore) {
+  std::string icc;
+  {
+    cmsCIExyY white{0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE p3{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &p3, curves);
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(profile, nullptr, &n);
+    icc.resize(n);
+    cmsSaveProfileToMem(profile, &icc[0], &n);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+  }
+  const std::string jpeg = test::WithProfile(
+      test::WithOrientation(MakeJpeg({1600, 1200, JpegOptions::Rgb420}, Smooth), test::OrientationTiff(8)), icc);
+  auto whole = DecodeImage(jpeg.data(), jpeg.size());  // upright and converted while decoded
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->width(), 1200);
+  const PhotoSize size = PhotoOutputSize(1200, 1600);
+  const Image reference = whole->ResampleArea(size.width, size.height);
+  for (PhotoDecode decode : {PhotoDecode::Full, PhotoDecode::ShrinkOnLoad}) {
+    PhotoConverter converter(decode);
+    const Image* ours = converter.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(ours);
+    ASSERT_EQ((PhotoSize{ours->width(), ours->height()}), size);
+    EXPECT_GE(Psnr(reference, *ours), 40.0) << static_cast<int>(decode);
   }
 }
 
