@@ -113,7 +113,10 @@ struct Conversion {
 };
 
 constexpr int kLinearBits = 14, kLinearOne = 1 << kLinearBits;
-constexpr int kMatrixBits = 14, kMatrixOne = 1 << kMatrixBits;
+constexpr int kMatrixBits = 12, kMatrixOne = 1 << kMatrixBits;
+// Real profiles' matrices into sRGB stay well within this; one beyond it (a damaged or hostile
+// profile) goes to the general transform, so the integer sums below cannot overflow.
+constexpr double kMatrixLimit = 4.0;
 
 void Convert(const Conversion& c, uint8_t* rgb, int width) {
   if (!c.tables) {
@@ -176,6 +179,7 @@ bool MakeTables(cmsHPROFILE source, cmsHPROFILE srgb, Conversion& c) {
     for (int j = 0; j < 3; ++j) {
       double v = 0;
       for (int k = 0; k < 3; ++k) v += dstInv[i][k] * src[k][j];
+      if (!(v >= -kMatrixLimit && v <= kMatrixLimit)) return false;  // NaN too
       c.matrix[i][j] = static_cast<int32_t>(std::lround(v * kMatrixOne));
     }
   c.toSrgb.resize(kLinearOne + 1);

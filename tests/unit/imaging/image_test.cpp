@@ -450,6 +450,23 @@ std::string WebpWith(const std::string& simple, int w, int h, const std::string&
   return riff + body;
 }
 
+// Found by fuzzing: a profile whose colorants are far out of range made the integer conversion
+// overflow. Such a profile is taken by the general transform; the photo still decodes.
+TEST(ImageProfile, ProfilesWithWildColorantsDecode) {
+  std::string icc = RgbProfile(kP3Primaries, 0, "Display P3");
+  cmsHPROFILE profile = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+  ASSERT_TRUE(profile);
+  cmsCIEXYZ wild{3.0e5, -2.0e5, 1.0e5};
+  cmsWriteTag(profile, cmsSigRedColorantTag, &wild);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::string changed(size, '\0');
+  cmsSaveProfileToMem(profile, &changed[0], &size);
+  cmsCloseProfile(profile);
+  std::string jpeg = test::WithProfile(Jpeg(Pattern(24, 16), 90), changed);
+  EXPECT_TRUE(DecodeImage(jpeg.data(), jpeg.size()));
+}
+
 TEST(ImageDecode, WebpStillPictures) {
   Image pattern = Pattern(24, 16);
   Image halves = Image::Create(40, 20);
