@@ -1,6 +1,12 @@
 // Generation benchmark.
-//   generation_bench make-set <folder> <width> <height> <count>
-//       writes <count> photographic-looking JPEGs (quality 92, 4:2:0) of one size
+//   generation_bench make-set <folder> <width> <height> <count> [phone]
+//       writes <count> photographic-looking JPEGs (quality 92, 4:2:0) of one size; "phone" stores
+//       them as phones do: sideways with an orientation tag (6 and 8 in turn) and in Display P3
+//       with its ICC profile
+//   generation_bench floor <photo folder>
+//       the floor every JPEG reader pays: libjpeg-turbo decoding each photo (read from its file) at
+//       1/8 scale, every row, all entropy-coded data read, in this one process; prints one line:
+//       photos=<n> ms=<total> ms_per_photo=<x>
 //   generation_bench make-templates <folder> <count>
 //       installs <count> templates (each with "template.info", its pages and a 400x300 preview)
 //   generation_bench catalogue <template folder>
@@ -25,7 +31,13 @@
 //       composed, "background.bmp" and "bg_swf.jpg" written, the mask read and turned into the
 //       window region: apply_ms=<median> (the template is written first if the folder is new)
 // bench/run-generation-bench.sh compares it with its peers on the same files.
+#include <dirent.h>
 #include <sys/resource.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <lcms2.h>
 
 #include <algorithm>
 
@@ -154,15 +166,56 @@ bool WritePhotoJpeg(const std::string& file, int w, int h, uint64_t seed, uint64
   return files::WriteAll(file, data);
 }
 
-int MakeSet(const std::string& folder, int w, int h, int count) {
+// A Display P3 profile as phones embed it (D65 white, the sRGB tone curve).
+std::string DisplayP3Profile() {
+  cmsCIExyY white{0.3127, 0.3290, 1.0};
+  cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+  const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::string icc(size, '\0');
+  cmsSaveProfileToMem(profile, &icc[0], &size);
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(curve);
+  return icc;
+}
+
+// An APP segment after the start marker.
+std::string WithSegment(const std::string& jpeg, uint8_t marker, const std::string& body) {
+  size_t length = body.size() + 2;
+  return jpeg.substr(0, 2) + std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                                         static_cast<char>(length & 0xFF)} +
+         body + jpeg.substr(2);
+}
+
+// The EXIF block of a phone photo: its TIFF structure with the orientation in the first directory.
+std::string ExifOrientation(int orientation) {
+  std::string tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+  tiff += static_cast<char>(orientation);
+  tiff += std::string(7, '\0');
+  return std::string("Exif\0\0", 6) + tiff;
+}
+
+int MakeSet(const std::string& folder, int w, int h, int count, bool phone) {
   files::CreateFolders(folder);
   uint64_t bytes = 0;
+  const std::string p3 = phone ? DisplayP3Profile() : std::string();
   for (int i = 0; i < count; ++i) {
     uint64_t size = 0;
-    if (!WritePhotoJpeg(JoinPath(folder, Format("photo%03d.jpg", i)), w, h,
-                        static_cast<uint64_t>(i) + static_cast<uint64_t>(w) * 1000, size)) {
+    const std::string file = JoinPath(folder, Format("photo%03d.jpg", i));
+    if (!WritePhotoJpeg(file, w, h, static_cast<uint64_t>(i) + static_cast<uint64_t>(w) * 1000, size)) {
       std::fprintf(stderr, "cannot write the set in %s\n", folder.c_str());
       return 1;
+    }
+    if (phone) {
+      std::string data;
+      files::ReadAll(file, data);
+      data = WithSegment(data, 0xE2, std::string("ICC_PROFILE\0\x01\x01", 14) + p3);
+      data = WithSegment(data, 0xE1, ExifOrientation(i % 2 ? 8 : 6));  // APP1 first, as cameras write
+      if (!files::WriteAll(file, data)) return 1;
     }
     bytes += size;
   }
@@ -189,6 +242,44 @@ int MakeTemplates(const std::string& folder, int count) {
   }
   std::printf("made %d templates in %s\n", count, folder.c_str());
   return 0;
+}
+
+// libjpeg-turbo alone at 1/8 scale: what no JPEG reader can go below.
+int Floor(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".jpg") == 0) names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::string data;
+  int decoded = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  for (const std::string& n : names) {
+    if (!files::ReadAll(JoinPath(folder, n), data)) return 1;
+    jpeg_decompress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&c, TRUE);
+    c.scale_num = 1;
+    c.scale_denom = 8;
+    c.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&c);
+    std::vector<unsigned char> row(static_cast<size_t>(c.output_width) * c.output_components);
+    JSAMPROW rows[1] = {row.data()};
+    while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, rows, 1);
+    jpeg_finish_decompress(&c);  // reads to the end marker: every entropy-coded byte
+    jpeg_destroy_decompress(&c);
+    ++decoded;
+  }
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("photos=%d ms=%.1f ms_per_photo=%.2f\n", decoded, ms, decoded ? ms / decoded : 0.0);
+  return decoded ? 0 : 1;
 }
 
 int CatalogueRun(const std::string& folder) {
@@ -423,7 +514,9 @@ int Apply(int w, int h, const std::string& folder, int runs) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
-  if (a.size() == 5 && a[0] == "make-set") return MakeSet(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), std::atoi(a[4].c_str()));
+  if ((a.size() == 5 || (a.size() == 6 && a[5] == "phone")) && a[0] == "make-set")
+    return MakeSet(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), std::atoi(a[4].c_str()), a.size() == 6);
+  if (a.size() == 2 && a[0] == "floor") return Floor(a[1]);
   if (a.size() == 3 && a[0] == "make-templates") return MakeTemplates(a[1], std::atoi(a[2].c_str()));
   if (a.size() == 2 && a[0] == "catalogue") return CatalogueRun(a[1]);
   if (a.size() == 4 && a[0] == "make-detail") return MakeDetailFile(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()));
@@ -434,7 +527,7 @@ int main(int argc, char** argv) {
     return Apply(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[3], a.size() == 5 ? std::atoi(a[4].c_str()) : 5);
   if ((a.size() == 3 || a.size() == 4) && a[0] == "run")
     return Run(a[1], a[2], a.size() == 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u);
-  std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> | make-templates <folder> <count> | "
+  std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> [phone] | floor <photo folder> | make-templates <folder> <count> | "
                        "catalogue <template folder> | run <photo folder> <work folder> [workers] | make-detail <file> <w> <h> | "
                        "quality <photo>... | side-by-side <photo> <bmp> | one <photo> [runs] | apply <w> <h> <folder> [runs]\n",
                argv[0]);

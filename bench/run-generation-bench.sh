@@ -3,7 +3,11 @@
 #   ours           generation_bench run (the whole generation, one thread)
 #   vipsthumbnail  --size 600, all files in one process, quality 90
 #   convert        -resize 600x600 -quality 90, one process per photo
-# Two sets of 100 photographic-looking JPEGs (quality 92, 4:2:0) are made once and kept.
+#   libjpeg 1/8    the floor every JPEG reader pays: libjpeg-turbo decoding the same photos at 1/8
+#                  scale, all entropy-coded data read, in one process (generation_bench floor)
+# Three sets of 100 photographic-looking JPEGs (quality 92, 4:2:0) are made once and kept; the
+# third ("phone") is stored as phones store photos: sideways with an orientation tag and in
+# Display P3 with its profile, so turning upright and converting colours are in its figures.
 # Beside it, the template catalogue of the main window's start: 500 installed templates (400x300
 # previews), ours (scan, order, categories, previews) against vipsthumbnail making the same 500
 # previews at 190x140 in one process. Goal: ours under 1 s.
@@ -41,11 +45,12 @@ fi
 vips=/usr/bin/vipsthumbnail
 convert=/usr/bin/convert
 
-sets=("4000x3000" "1920x1080")
+sets=("4000x3000" "1920x1080" "4000x3000p")
 for s in "${sets[@]}"; do
   if [ ! -f "$work/$s/.done" ]; then
     rm -rf "${work:?}/$s"
-    "$bench" make-set "$work/$s" "${s%x*}" "${s#*x}" "$count"
+    size=${s%p}
+    "$bench" make-set "$work/$s" "${size%x*}" "${size#*x}" "$count" $([ "$s" != "$size" ] && echo phone)
     touch "$work/$s/.done"
   fi
 done
@@ -67,13 +72,14 @@ measure() {
 
 run_ours() { "$bench" run "$photos" "$out"; }
 run_ours2() { "$bench" run "$photos" "$out" 2; }
+run_floor() { "$bench" floor "$photos"; }
 run_vips() { "$vips" --size 600 -o "$out/%s.jpg[Q=90]" "$photos"/*.jpg; }
 run_convert() {
   for f in "$photos"/*.jpg; do
     "$convert" "$f" -resize 600x600 -quality 90 "$out/$(basename "$f")"
   done
 }
-export -f run_ours run_ours2 run_vips run_convert
+export -f run_ours run_ours2 run_floor run_vips run_convert
 export bench vips convert
 
 tmp=$(mktemp -d)
@@ -91,20 +97,22 @@ declare -A wall cpu rss
 for s in "${sets[@]}"; do
   photos=$work/$s
   export photos
-  : >"$tmp/ours" && : >"$tmp/ours2" && : >"$tmp/vips" && : >"$tmp/convert"
+  : >"$tmp/ours" && : >"$tmp/ours2" && : >"$tmp/floor" && : >"$tmp/vips" && : >"$tmp/convert"
   for ((r = 0; r < runs; r++)); do  # interleaved, so a busy moment hits both alike
     measure "$tmp/ours" bash -c run_ours
+    measure "$tmp/floor" bash -c run_floor
     measure "$tmp/vips" bash -c run_vips
     measure "$tmp/ours2" bash -c run_ours2
   done
   measure "$tmp/convert" bash -c run_convert
-  for tool in ours ours2 vips convert; do
+  for tool in ours ours2 floor vips convert; do
     wall[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" 1)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
     cpu[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" cpu)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
     rss[$s.$tool]=$(awk -v v="$(median "$tmp/$tool" 4)" 'BEGIN { printf "%.1f", v / 1024 }')
   done
   printf '%-10s %-14s %12s %14s %12s\n' "$s" "lumora" "${wall[$s.ours]}" "${cpu[$s.ours]}" "${rss[$s.ours]}"
   printf '%-10s %-14s %12s %14s %12s\n' "" "lumora, 2 thr" "${wall[$s.ours2]}" "${cpu[$s.ours2]}" "${rss[$s.ours2]}"
+  printf '%-10s %-14s %12s %14s %12s\n' "" "libjpeg 1/8" "${wall[$s.floor]}" "${cpu[$s.floor]}" "${rss[$s.floor]}"
   printf '%-10s %-14s %12s %14s %12s\n' "" "vipsthumbnail" "${wall[$s.vips]}" "${cpu[$s.vips]}" "${rss[$s.vips]}"
   printf '%-10s %-14s %12s %14s %12s\n' "" "convert" "${wall[$s.convert]}" "${cpu[$s.convert]}" "${rss[$s.convert]}"
 done
@@ -122,6 +130,16 @@ echo "medians of $runs interleaved runs (convert: one run) on $(nproc) cores; lu
 echo "workers, the peers with their default threading; peak RSS is the whole process. Goals with"
 echo "shrink-on-load: one thread / vipsthumbnail <= 0.35x (4000x3000) and <= 0.3x (1920x1080), two"
 echo "workers <= 0.2x (4000x3000), peak RSS <= 12 MB (4000x3000, one thread)."
+echo
+printf '%-12s %-22s %-22s\n' "set" "lumora / libjpeg 1/8" "lumora 2 thr / libjpeg 1/8"
+for s in "${sets[@]}"; do
+  printf '%-12s %-22s %-22s\n' "$s" \
+    "$(awk -v a="${wall[$s.ours]}" -v b="${wall[$s.floor]}" 'BEGIN { printf "%.2fx", a / b }')" \
+    "$(awk -v a="${wall[$s.ours2]}" -v b="${wall[$s.floor]}" 'BEGIN { printf "%.2fx", a / b }')"
+done
+echo "the floor decodes every photo at 1/8 and keeps nothing; the generation decodes at the scale that"
+echo "still covers 600 pixels (1/4 for 4000x3000), averages, turns upright, converts colours and writes"
+echo "the JPEG. Goals: <= 1.15x on one thread, <= 0.6x with two workers."
 
 # The catalogue of 500 templates.
 templates=$work/templates500

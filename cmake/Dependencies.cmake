@@ -17,6 +17,18 @@ if(WIN32)
     INTERFACE_INCLUDE_DIRECTORIES "${_dep}/include" INTERFACE_COMPILE_DEFINITIONS TIXML_USE_STL)
   add_library(lumora_zlib INTERFACE)
   target_link_libraries(lumora_zlib INTERFACE z)
+  # Colour profiles and WebP, added to the dependency build later than the others.
+  foreach(_lib lcms2 webp)
+    if(NOT EXISTS "${_dep}/lib/lib${_lib}.a")
+      message(FATAL_ERROR "MinGW build of ${_lib} missing in ${_dep}: run scripts/setup.sh")
+    endif()
+  endforeach()
+  add_library(lumora_lcms2 STATIC IMPORTED)
+  set_target_properties(lumora_lcms2 PROPERTIES IMPORTED_LOCATION "${_dep}/lib/liblcms2.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_dep}/include")
+  add_library(lumora_webp STATIC IMPORTED)
+  set_target_properties(lumora_webp PROPERTIES IMPORTED_LOCATION "${_dep}/lib/libwebp.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_dep}/include")
   # GoogleTest from Debian's sources, built with the cross compiler.
   if(NOT TARGET gtest)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
@@ -32,6 +44,12 @@ else()
   target_link_libraries(lumora_jpeg INTERFACE JPEG::JPEG)
   add_library(lumora_zlib INTERFACE)
   target_link_libraries(lumora_zlib INTERFACE ZLIB::ZLIB)
+  pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+  pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+  add_library(lumora_lcms2 INTERFACE)
+  target_link_libraries(lumora_lcms2 INTERFACE PkgConfig::LCMS2)
+  add_library(lumora_webp INTERFACE)
+  target_link_libraries(lumora_webp INTERFACE PkgConfig::WEBP)
   if(LUMORA_FUZZ)
     # The fuzz build parses with a TinyXML built with its own coverage flags (scripts/setup.sh
     # makes it), so the fuzzer sees inside the parser.

@@ -1,7 +1,8 @@
 #pragma once
 // Reading and writing pictures. The format is recognised from the content, never from the name:
 // JPEG through libjpeg-turbo, PNG (8 and 16 bits per sample), BMP and GIF (first frame) through
-// stb_image. Grey-scale JPEG and PNG pictures stay 8-bit grey; everything else becomes 24-bit RGB
+// stb_image, WebP (still pictures) through libwebp, HEIC, HEIF and AVIF through the system's
+// codec on Windows where the codec extensions are installed (refused elsewhere). Grey-scale JPEG and PNG pictures stay 8-bit grey; everything else becomes 24-bit RGB
 // (an alpha channel is dropped). Damaged, truncated or hostile input is a failure, never a crash,
 // and nothing larger than the pixel cap is allocated.
 #include <cstddef>
@@ -13,7 +14,8 @@
 
 namespace lumora {
 
-enum class ImageFormat { Unknown, Jpeg, Png, Bmp, Gif };
+// Heif: the ISO container of HEIC and AVIF photos.
+enum class ImageFormat { Unknown, Jpeg, Png, Bmp, Gif, Webp, Heif };
 ImageFormat DetectImageFormat(const void* data, size_t size);
 
 // Receives a picture row by row, top to bottom, as it is decoded.
@@ -47,11 +49,26 @@ inline constexpr uint64_t kDecoderPixelCap = 0;
 // far above a whole-picture decoder's (a 12000 × 9000 camera photo passes even a 32-bit process).
 uint64_t DecoderPixelCap(ImageFormat format);
 
-// Decodes into sink. False when the data is no picture we read, is damaged or truncated, exceeds
+// Decodes into sink, upright and in sRGB: a photo's orientation tag (see image_orientation.h) is
+// applied, so the sink sees the upright size (also in ReducedScale) and upright rows, and RGB
+// data with a colour profile is converted (see image_profile.h). False when the data is no picture we read, is damaged or truncated, exceeds
 // maxPixels or the decoder's own cap, or the sink refused it; rows already delivered must then be
 // thrown away. The sink decides what it keeps, so a shrinking sink can take pictures whose whole
 // frame would not fit.
 bool DecodeImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels = kDecoderPixelCap);
+// What a picture's file says about showing its pixels: the orientation tag and the colour profile.
+struct PictureLook {
+  int orientation = 1;  // see image_orientation.h
+  std::string icc;      // empty: sRGB as it is
+};
+PictureLook ReadPictureLook(const void* data, size_t size);
+// DecodeImageRows without the look: the sink gets the rows as stored (stored size, stored
+// colours). For a caller that reduces a picture and applies the look to the small result with
+// ApplyPictureLook, which costs in proportion to the pixels it is done on (the generation).
+bool DecodeStoredImageRows(const void* data, size_t size, ImageRowSink& sink, uint64_t maxPixels = kDecoderPixelCap);
+// Converts img's colours to sRGB and turns it upright, as the look says.
+void ApplyPictureLook(const PictureLook& look, Image& img);
+
 // Decodes into out, reusing its storage; out is empty after a failure.
 bool DecodeImage(const void* data, size_t size, Image& out, uint64_t maxPixels = kMaxImagePixels);
 std::optional<Image> DecodeImage(const void* data, size_t size, uint64_t maxPixels = kMaxImagePixels);

@@ -27,6 +27,7 @@ struct ErrorManager {
   jpeg_error_mgr pub;  // first, so libjpeg's pointer is ours
   jmp_buf jump;
   bool dataMissing;
+  bool endOfData;  // the data ended before an end marker
 };
 
 [[noreturn]] void OnError(j_common_ptr c) { longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); }
@@ -35,6 +36,7 @@ void OnMessage(j_common_ptr c, int level) {
   // The entropy decoder needed bits that the file does not have (it was cut short, or a marker
   // stands in the middle of the data): the rest of the picture would be made up.
   if (level < 0 && c->err->msg_code == JWRN_HIT_MARKER) reinterpret_cast<ErrorManager*>(c->err)->dataMissing = true;
+  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(c->err)->endOfData = true;
 }
 
 void OnOutput(j_common_ptr) {}
@@ -53,6 +55,7 @@ void InitErrors(ErrorManager& err) {
   err.pub.emit_message = OnMessage;
   err.pub.output_message = OnOutput;
   err.dataMissing = false;
+  err.endOfData = false;
 }
 
 // jpeg_destroy_* may run more than once: it frees nothing when the memory manager is gone.
@@ -135,7 +138,10 @@ bool Decode(Decoder& d, const uint8_t* data, size_t size, ImageRowSink& sink, ui
       sink.Row(static_cast<int>(first + i), row);
     }
   }
-  bool ok = cinfo->output_scanline == cinfo->output_height && !d.err.dataMissing;
+  // A progressive picture is read whole before its first row: data that ends before the end
+  // marker has lost scans, and the picture would come out blurred or half refined.
+  bool ok = cinfo->output_scanline == cinfo->output_height && !d.err.dataMissing &&
+            !(cinfo->progressive_mode && d.err.endOfData);
   // Whatever follows the last row (a missing end marker, trailing bytes) does not matter.
   jpeg_destroy_decompress(cinfo);
   return ok;

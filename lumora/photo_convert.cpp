@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "imaging/image_codec.h"
+#include "imaging/image_orientation.h"
 
 namespace lumora {
 
@@ -20,29 +21,30 @@ PhotoSize PhotoOutputSize(int w, int h) {
 
 namespace {
 
-// Takes decoded rows: straight into the output when the size stays, through the area
-// resampler when it shrinks. The output's size always follows from the photo's own size, also
-// when the decoder hands over a reduced one.
+// Takes decoded rows as the photo stores them (sideways, in its own colours): straight into the
+// output when the size stays, through the area resampler when it shrinks. The output's size
+// follows from the upright photo's size, also when the decoder hands over a reduced one; the
+// small result is turned upright and converted to sRGB afterwards, where that costs least.
 class ShrinkSink : public ImageRowSink {
  public:
-  ShrinkSink(Image& out, AreaResampler& resampler, PhotoDecode decode)
-      : out_(out), resampler_(resampler), decode_(decode) {}
+  ShrinkSink(Image& out, AreaResampler& resampler, PhotoDecode decode, int orientation)
+      : out_(out), resampler_(resampler), decode_(decode), swap_(OrientationSwapsSides(orientation)) {}
   int ReducedScale(int width, int height) override {
     fullW_ = width;
     fullH_ = height;
-    const PhotoSize size = PhotoOutputSize(width, height);
+    const PhotoSize size = StoredOutputSize(width, height);
     scale_ = decode_ == PhotoDecode::ShrinkOnLoad ? ShrinkOnLoadScale(width, height, size.width, size.height) : 1;
     return scale_;
   }
   bool Begin(int width, int height, int channels) override {
     if (scale_ > 1) {  // reduced by the decoder: the output follows from the photo's own size
       if (width != ReducedSide(fullW_, scale_) || height != ReducedSide(fullH_, scale_)) return false;
-      const PhotoSize size = PhotoOutputSize(fullW_, fullH_);
+      const PhotoSize size = StoredOutputSize(fullW_, fullH_);
       shrink_ = true;
       return out_.Reset(size.width, size.height, channels) &&
              resampler_.StartReduced(fullW_, fullH_, scale_, &out_);
     }
-    const PhotoSize size = PhotoOutputSize(width, height);
+    const PhotoSize size = StoredOutputSize(width, height);
     if (!out_.Reset(size.width, size.height, channels)) return false;
     shrink_ = size.width != width || size.height != height;
     return !shrink_ || resampler_.Start(width, height, &out_);
@@ -55,9 +57,17 @@ class ShrinkSink : public ImageRowSink {
   }
 
  private:
+  // The size rule is the upright photo's; the output is made in the stored orientation.
+  PhotoSize StoredOutputSize(int width, int height) const {
+    if (!swap_) return PhotoOutputSize(width, height);
+    const PhotoSize upright = PhotoOutputSize(height, width);
+    return {upright.height, upright.width};
+  }
+
   Image& out_;
   AreaResampler& resampler_;
   PhotoDecode decode_;
+  bool swap_;
   int fullW_ = 0, fullH_ = 0, scale_ = 1;
   bool shrink_ = false;
 };
@@ -79,8 +89,10 @@ std::optional<PhotoSize> PhotoConverter::Encode(const std::string& src, std::str
 
 const Image* PhotoConverter::Shrink(const void* data, size_t size) {
   try {
-    ShrinkSink sink(out_, resampler_, decode_);
-    if (!DecodeImageRows(data, size, sink)) return nullptr;
+    const PictureLook look = ReadPictureLook(data, size);
+    ShrinkSink sink(out_, resampler_, decode_, look.orientation);
+    if (!DecodeStoredImageRows(data, size, sink)) return nullptr;
+    ApplyPictureLook(look, out_);
     return &out_;
   } catch (const std::exception&) {
     return nullptr;

@@ -9,7 +9,8 @@ namespace lumora {
 bool IsPhotoFile(const std::string& name) {
   size_t dot = name.rfind('.');
   std::string ext = AsciiUpper(dot == std::string::npos ? name : name.substr(dot + 1));
-  return ext == "JPG" || ext == "JPEG" || ext == "BMP" || ext == "PNG" || ext == "GIF";
+  return ext == "JPG" || ext == "JPEG" || ext == "BMP" || ext == "PNG" || ext == "GIF" || ext == "WEBP" ||
+         ext == "HEIC" || ext == "HEIF" || ext == "AVIF";
 }
 
 std::vector<std::string> CollectPhotos(const std::string& folder) {

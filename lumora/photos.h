@@ -9,7 +9,8 @@ namespace lumora {
 inline constexpr size_t kMaxPhotos = 100;
 
 // True when the part after the last dot (the whole name when there is none), upper-cased, is
-// JPG, JPEG, BMP, PNG or GIF.
+// JPG, JPEG, BMP, PNG, GIF, WEBP, HEIC, HEIF or AVIF. (HEIC, HEIF and AVIF photos are read only
+// where the system has their codec; elsewhere they are skipped like unreadable photos.)
 bool IsPhotoFile(const std::string& name);
 // Full paths of the folder's photos in the order the platform lists them: files only, no
 // subfolders, at most kMaxPhotos. Empty for a missing folder.

@@ -14,16 +14,20 @@
 namespace lumora::zip {
 
 struct EntryInfo {
-  std::string name;  // as stored (UTF-8; names not flagged as UTF-8 are taken as ANSI)
+  // UTF-8. A name without the UTF-8 flag is taken as UTF-8 when its bytes are valid UTF-8, as GBK
+  // when they are valid GBK, and as code page 437 (which maps every byte) otherwise; a Unicode
+  // Path extra field whose CRC-32 matches the stored bytes wins over all of these.
+  std::string name;
+  std::string storedName;  // the bytes of the central header's name field
   uint32_t attributes = 0;  // platform attribute bits (read-only, hidden, system, folder, archive)
   bool isFolder = false;
   uint16_t flags = 0;
   uint16_t method = 0;
   uint32_t crc = 0;
-  uint32_t compressedSize = 0;
-  uint32_t uncompressedSize = 0;
+  uint64_t compressedSize = 0;  // ZIP64 extra field values where the header defers to them
+  uint64_t uncompressedSize = 0;
   uint16_t dosDate = 0, dosTime = 0;
-  uint32_t localHeaderOffset = 0;
+  uint64_t localHeaderOffset = 0;
   std::vector<unsigned char> centralExtra;
 };
 
@@ -56,9 +60,12 @@ class Archive {
   // The archive held in memory (the fuzz target and tests use this).
   bool OpenMemory(std::string bytes);
 
-  // The number of entries the archive declares. Entries the central directory does not really
-  // hold make Info() fail at their index.
-  int Count() const { return declaredCount_; }
+  // Open reads the whole central directory (ZIP64 end records included) and refuses an archive
+  // whose directory does not parse to its end, or whose end record counts other entries than
+  // the directory holds: a listing that missed entries would let an unpack stop early and
+  // report success. (Writers without ZIP64 store the count of more than 65,535 entries cut to
+  // 16 bits; such a count is taken when the directory accounts for it exactly.)
+  int Count() const { return static_cast<int>(entries_.size()); }
   const EntryInfo* Info(int index) const;
 
   // Streams the entry's uncompressed bytes to sink in chunks of at most kWriteChunk. Fails on an
@@ -73,19 +80,21 @@ class Archive {
   // read-only and the entry's times. A file whose data turns out damaged is removed again.
   // Paths of files written are appended to written.
   bool Extract(int index, const std::string& target, std::vector<std::string>* written = nullptr) const;
-  // Extracts the entry to baseFolder + '\' + its stored name, refusing unsafe names.
+  // Extracts the entry to baseFolder + '\' + its stored name, refusing unsafe names. The folders
+  // on the way to a file are created as a folder entry would create them: many tools list no
+  // folders, only files.
   bool ExtractUnder(int index, const std::string& baseFolder, std::vector<std::string>* written = nullptr) const;
 
  private:
   bool ReadAt(uint64_t offset, void* buf, size_t n) const;
   bool Load();
   bool LocalDataOffset(const EntryInfo& e, uint64_t* dataOffset, std::vector<unsigned char>* extra) const;
+  bool ParseDirectory(const std::vector<unsigned char>& cd);
 
   FILE* file_ = nullptr;
   std::string memory_;
   bool inMemory_ = false;
   uint64_t size_ = 0;
-  int declaredCount_ = 0;
   uint64_t maxTotalBytes_ = kDefaultMaxTotalBytes;
   std::vector<EntryInfo> entries_;
 };

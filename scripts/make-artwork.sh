@@ -222,8 +222,10 @@ im "$bg" \
   -stroke 'rgba(0,0,0,0.35)' -fill none -draw 'line 184,106.5 670,106.5' \
   "$tmp/badge1.png" -geometry +33+104 -compose Over -composite \
   -stroke none -fill white -font "$FONT" -pointsize 16 -stroke white -strokewidth 0.4 -annotate +72+126 '选择照片' \
-  -stroke none -fill 'rgba(214,232,242,0.80)' -pointsize 12 \
-    -annotate +816+116 '支持 JPG、PNG、BMP、GIF' -annotate +816+134 '每次最多使用 100 张照片' \
+  -stroke none -fill 'rgba(214,232,242,0.80)' -pointsize 11 \
+    -annotate +814+106 '支持 JPG/PNG/BMP/GIF/WebP' \
+    -annotate +814+119 'HEIC 需 HEVC 视频扩展' -annotate +814+132 'AVIF 需 AV1 视频扩展' \
+    -annotate +814+145 '每次最多使用 100 张照片' \
   "$bg"
 
 # Step 2 panel: shadow, header, body, the list's frame and the progress groove.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the builds and tests need on a fresh Debian 12 machine (run as root).
-# Idempotent: a second run only checks. MinGW builds of TinyXML and libjpeg-turbo are made from
-# Debian's source packages and cached under build/deps; TinyXML with the fuzz flags under
-# build/fuzz-deps.
+# Idempotent: a second run only checks. MinGW builds of TinyXML, libjpeg-turbo, Little CMS and
+# libwebp are made from Debian's source packages and cached under build/deps; TinyXML with the
+# fuzz flags under build/fuzz-deps.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 deps="$here/build/deps"
@@ -11,7 +11,7 @@ pkgs=(cmake ninja-build pkg-config dpkg-dev nasm
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
       wine64 xvfb x11-utils imagemagick locales fonts-wqy-microhei file zip unzip curl
       clang libclang-rt-14-dev zlib1g-dev libz-mingw-w64-dev
-      libtinyxml-dev libjpeg62-turbo-dev libstb-dev googletest libgtest-dev libbenchmark-dev
+      libtinyxml-dev libjpeg62-turbo-dev libstb-dev liblcms2-dev libwebp-dev googletest libgtest-dev libbenchmark-dev
       libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl osslsigncode util-linux
       nsis p7zip-full chromium nodejs nginx apache2-utils python3 python3-numpy python3-pil)
 
@@ -32,8 +32,8 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
   locale-gen >/dev/null
 fi
 
-# Source packages for the MinGW builds of TinyXML and libjpeg-turbo.
-need_src() { [ ! -f "$deps/$1/.done" ]; }
+# Source packages for the MinGW builds of the libraries.
+need_src() { [ ! -f "$deps/$1/.done" ] || [ ! -f "$deps/$1/.done-lcms2" ] || [ ! -f "$deps/$1/.done-webp" ]; }
 if need_src x86_64 || need_src i686 || [ ! -f "$here/build/fuzz-deps/.done" ]; then
   if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     cat > /etc/apt/sources.list.d/lumora-src.sources <<'SRC'

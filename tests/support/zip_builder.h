@@ -23,6 +23,16 @@ struct ZipSpec {
   std::optional<uint32_t> crc;  // override
   std::optional<uint32_t> uncompressedSize;  // override
   bool damageData = false;  // flips bytes in the middle of the stored data
+  std::string centralExtra;  // extra fields of the central header, as they are written
+  // Sizes and offset go into ZIP64 extra fields (headers hold all ones), as streaming writers
+  // and large archives do.
+  bool zip64 = false;
+  std::optional<std::string> localName;  // override of the local header's name
+};
+
+struct ZipOptions {
+  bool zip64End = false;  // a ZIP64 end record and locator, the end record's fields all ones
+  std::optional<uint16_t> count;  // override of the end record's count
 };
 
 inline void PutLe16(std::string& s, size_t at, uint16_t v) {
@@ -54,6 +64,14 @@ inline std::string RawDeflate(const std::string& data) {
 
 inline std::string Le16(uint16_t v) { std::string s(2, '\0'); PutLe16(s, 0, v); return s; }
 inline std::string Le32(uint32_t v) { std::string s(4, '\0'); PutLe32(s, 0, v); return s; }
+inline std::string Le64(uint64_t v) { return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32)); }
+
+// A Unicode Path extra field naming the entry utf8, for the stored name bytes stored.
+inline std::string UnicodePathExtra(const std::string& stored, const std::string& utf8, uint32_t crcDelta = 0) {
+  uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(stored.data()), static_cast<uInt>(stored.size())));
+  std::string body = std::string(1, '\1') + Le32(crc + crcDelta) + utf8;
+  return Le16(0x7075) + Le16(static_cast<uint16_t>(body.size())) + body;
+}
 
 // Offsets inside a built archive, for tests that make it lie.
 struct ZipLayout {
@@ -61,7 +79,7 @@ struct ZipLayout {
   size_t endOffset = 0;
 };
 
-inline std::string BuildZip(const std::vector<ZipSpec>& specs, ZipLayout* layout = nullptr) {
+inline std::string BuildZip(const std::vector<ZipSpec>& specs, ZipLayout* layout = nullptr, const ZipOptions& options = {}) {
   std::string out, central;
   ZipLayout l;
   for (const ZipSpec& s : specs) {
@@ -80,22 +98,38 @@ inline std::string BuildZip(const std::vector<ZipSpec>& specs, ZipLayout* layout
     }
     size_t local = out.size();
     l.localOffsets.push_back(local);
-    out += Le32(0x04034b50) + Le16(20) + Le16(s.flags) + Le16(method) + Le16(s.dosTime) + Le16(s.dosDate) + Le32(crc) +
-           Le32(static_cast<uint32_t>(payload.size())) + Le32(usize) + Le16(static_cast<uint16_t>(s.name.size())) +
-           Le16(static_cast<uint16_t>(extra.size())) + s.name + extra + payload;
+    uint32_t csize = static_cast<uint32_t>(payload.size()), offset = static_cast<uint32_t>(local);
+    std::string centralExtra = s.centralExtra;
+    if (s.zip64) {
+      extra += Le16(1) + Le16(16) + Le64(usize) + Le64(csize);
+      centralExtra += Le16(1) + Le16(24) + Le64(usize) + Le64(csize) + Le64(local);
+      usize = csize = offset = 0xFFFFFFFF;
+    }
+    std::string localName = s.localName ? *s.localName : s.name;
+    out += Le32(0x04034b50) + Le16(s.zip64 ? 45 : 20) + Le16(s.flags) + Le16(method) + Le16(s.dosTime) + Le16(s.dosDate) +
+           Le32(crc) + Le32(csize) + Le32(usize) + Le16(static_cast<uint16_t>(localName.size())) +
+           Le16(static_cast<uint16_t>(extra.size())) + localName + extra + payload;
     l.centralOffsets.push_back(central.size());
-    central += Le32(0x02014b50) + Le16(s.madeBy) + Le16(20) + Le16(s.flags) + Le16(method) + Le16(s.dosTime) +
-               Le16(s.dosDate) + Le32(crc) + Le32(static_cast<uint32_t>(payload.size())) + Le32(usize) +
-               Le16(static_cast<uint16_t>(s.name.size())) + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(s.external) +
-               Le32(static_cast<uint32_t>(local)) + s.name;
+    central += Le32(0x02014b50) + Le16(s.madeBy) + Le16(s.zip64 ? 45 : 20) + Le16(s.flags) + Le16(method) + Le16(s.dosTime) +
+               Le16(s.dosDate) + Le32(crc) + Le32(csize) + Le32(usize) + Le16(static_cast<uint16_t>(s.name.size())) +
+               Le16(static_cast<uint16_t>(centralExtra.size())) + Le16(0) + Le16(0) + Le16(0) + Le32(s.external) +
+               Le32(offset) + s.name + centralExtra;
   }
   size_t cdOffset = out.size();
   for (size_t& c : l.centralOffsets) c += cdOffset;
   out += central;
+  uint16_t count = options.count ? *options.count : static_cast<uint16_t>(specs.size());
+  uint32_t cdSize = static_cast<uint32_t>(central.size()), cdAt = static_cast<uint32_t>(cdOffset);
+  if (options.zip64End) {
+    size_t record = out.size();
+    out += Le32(0x06064b50) + Le64(44) + Le16(45) + Le16(45) + Le32(0) + Le32(0) + Le64(specs.size()) +
+           Le64(specs.size()) + Le64(central.size()) + Le64(cdOffset);
+    out += Le32(0x07064b50) + Le32(0) + Le64(record) + Le32(1);
+    count = 0xFFFF;
+    cdSize = cdAt = 0xFFFFFFFF;
+  }
   l.endOffset = out.size();
-  out += Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(static_cast<uint16_t>(specs.size())) +
-         Le16(static_cast<uint16_t>(specs.size())) + Le32(static_cast<uint32_t>(central.size())) +
-         Le32(static_cast<uint32_t>(cdOffset)) + Le16(0);
+  out += Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(count) + Le16(count) + Le32(cdSize) + Le32(cdAt) + Le16(0);
   if (layout) *layout = l;
   return out;
 }

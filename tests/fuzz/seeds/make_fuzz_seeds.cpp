@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <lcms2.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include "base/wallpaper_protocol.h"
@@ -78,6 +80,14 @@ void ZipSeeds() {
   ZipSpec damaged = File("damaged.txt", std::string(400, 'q') + "end", true);
   damaged.damageData = true;
   Write("fuzz_zip_reader", "refused.zip", BuildZip({encrypted, bzip, badCrc, damaged, File("../escape.txt", "x")}));
+  // ZIP64: extra fields in both headers, the ZIP64 end record and its locator; a Unicode Path
+  // field over GBK bytes, and a code page 437 name.
+  ZipSpec big = File("Template/big.bin", std::string(700, 'z') + "64", true);
+  big.zip64 = true;
+  ZipSpec unicodePath = File(gbkName, "up");
+  unicodePath.centralExtra = UnicodePathExtra(gbkName, "Template/\xE7\x9B\xB8.txt");
+  Write("fuzz_zip_reader", "zip64.zip",
+        BuildZip({big, unicodePath, File("Template/Caf\x82.txt", "437")}, nullptr, {true, {}}));
 }
 
 // ---- XML documents ---------------------------------------------------------------------------
@@ -509,8 +519,73 @@ void BmpSeeds() {
   Write(t, "bitfields32.bmp", bf);
 }
 
+// ---- Orientation, colour profiles, WebP, HEIF containers ----
+
+// A small matrix-shaper profile (Display P3 primaries, gamma 2.2), as phones embed.
+std::string SeedProfile() {
+  cmsCIExyY white{0.3127, 0.3290, 1.0};
+  cmsCIExyYTRIPLE p3{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &p3, curves);
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(profile, nullptr, &n);
+  std::string icc(n, '\0');
+  cmsSaveProfileToMem(profile, &icc[0], &n);
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(gamma);
+  return icc;
+}
+
+std::string Riff(const char* id, const std::string& body) {
+  return std::string(id, 4) + Le32(static_cast<uint32_t>(body.size())) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+void LookSeeds() {
+  const char* t = "image_decode_fuzz";
+  const std::string icc = SeedProfile();
+  const JpegKind baseline{"", JCS_RGB, 3, 2, 2, false, false, 0};
+  // JPEG: EXIF orientation in both byte orders, the profile in one APP2 segment and in two.
+  Write(t, "exif6-ii.jpg", WithOrientation(Jpeg(baseline, 17, 11), OrientationTiff(6)));
+  Write(t, "exif7-mm-icc.jpg", WithProfile(WithOrientation(Jpeg(baseline, 17, 11), OrientationTiff(7, true)), icc));
+  Write(t, "icc-two-parts.jpg", WithProfile(Jpeg(baseline, 17, 11), icc, icc.size() / 2 + 1));
+  // PNG: eXIf and iCCP chunks.
+  std::string png = PngEnd(PngStart(6, 5, 2, 8, 0), Filtered(Rows(Samples(6, 5, 3, 4), 5)));
+  Write(t, "exif5-icc.png", WithProfile(WithOrientation(png, OrientationTiff(5)), icc));
+  // WebP: lossless with alpha, lossy, and the extended container with ICCP and EXIF chunks.
+  Image src = Pattern(9, 7, 3, 21);
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const uint8_t* p = src.Row(y) + x * 3;
+      rgba.insert(rgba.end(), {p[0], p[1], p[2], static_cast<uint8_t>(x * 28)});
+    }
+  auto take = [](uint8_t* out, size_t n) {
+    std::string file(reinterpret_cast<char*>(out), n);
+    WebPFree(out);
+    return file;
+  };
+  uint8_t* out = nullptr;
+  size_t n = WebPEncodeLosslessRGBA(rgba.data(), 9, 7, 36, &out);
+  const std::string lossless = take(out, n);
+  n = WebPEncodeRGB(src.Row(0), 9, 7, 27, 80, &out);
+  const std::string lossy = take(out, n);
+  Write(t, "lossless-alpha.webp", lossless);
+  Write(t, "lossy.webp", lossy);
+  std::string vp8x(10, '\0');
+  vp8x[0] = 0x28;  // ICC profile and EXIF present
+  vp8x[4] = 8;     // canvas 9 × 7, stored less one
+  vp8x[7] = 6;
+  const std::string body = "WEBP" + Riff("VP8X", vp8x) + Riff("ICCP", icc) + lossy.substr(12) +
+                           Riff("EXIF", OrientationTiff(8));
+  Write(t, "extended.webp", "RIFF" + Le32(static_cast<uint32_t>(body.size())) + body);
+  // A HEIF container's start (the system codec reads the rest on Windows).
+  Write(t, "heic-ftyp.heic", Le32(0x18000000) + std::string("ftypheic\0\0\0\0mif1heic", 20) + std::string(16, '\0'));
+}
+
 void PictureSeeds() {
   const char* t = "image_decode_fuzz";
+  LookSeeds();
   const JpegKind kinds[] = {
       {"baseline-420.jpg", JCS_RGB, 3, 2, 2, false, false, 0},
       {"baseline-444.jpg", JCS_RGB, 3, 1, 1, false, false, 0},

@@ -7,6 +7,7 @@
 #include "duskwall/startup.h"
 #include "imaging/image_codec.h"
 #include "tests/support/large_jpeg.h"
+#include "tests/support/picture_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumora::host {
@@ -141,6 +142,14 @@ TEST(PhotoShow, APhotoIsReadAtTheSizeItIsShown) {
                                4096ull * 4096ull, photo));
   EXPECT_TRUE(photo.picture.Empty());
   EXPECT_FALSE(LoadFittedPhoto(big, 480, 360, 1000ull * 1000ull, photo)) << "over the player's pixel cap";
+
+  // A phone's portrait photo, stored sideways with its orientation tag, plays upright.
+  const std::string sideways = dir.Write(
+      "portrait.jpg", test::WithOrientation(test::LargeJpeg(1600, 1200), test::OrientationTiff(6)));
+  ASSERT_TRUE(LoadFittedPhoto(sideways, 480, 360, 4096ull * 4096ull, photo));
+  EXPECT_EQ(photo.fit, FitPhoto(1200, 1600, 480, 360));
+  EXPECT_GT(photo.picture.GetPixel(photo.fit.width() / 2, 10).r, 180) << "the stored left half is on top";
+  EXPECT_GT(photo.picture.GetPixel(photo.fit.width() / 2, photo.fit.height() - 10).b, 180);
 }
 
 TEST(PhotoShow, SlideKeepsTheBackgroundAroundThePhotoAndBlendsTowardsTheNext) {

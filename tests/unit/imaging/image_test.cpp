@@ -8,9 +8,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <new>
+
+#include <lcms2.h>
+#include <webp/encode.h>
+
+#include <algorithm>
 
 #include "imaging/area_resampler.h"
 #include "imaging/image.h"
@@ -69,7 +75,7 @@ TEST(ImageDecode, EveryFormatFromItsContent) {
       {"PNG 8-bit RGB", rgb8, ImageFormat::Png, 2, 1, 3, {0x10, 0x20, 0x30}},
       {"PNG 16-bit RGB", rgb16, ImageFormat::Png, 1, 1, 3, {0xAB, 0x12, 0xFF}},
       {"PNG 16-bit grey stays grey", grey16, ImageFormat::Png, 1, 1, 1, {0x80, 0x80, 0x80}},
-      {"PNG with alpha: the alpha is dropped", rgba, ImageFormat::Png, 1, 1, 3, {1, 2, 3}},
+      {"PNG with alpha: what is transparent becomes white", rgba, ImageFormat::Png, 1, 1, 3, {255, 255, 255}},
       {"GIF", kGif, ImageFormat::Gif, 2, 1, 3, {255, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -84,6 +90,445 @@ TEST(ImageDecode, EveryFormatFromItsContent) {
   }
   auto gif = DecodeImage(kGif.data(), kGif.size());
   EXPECT_EQ(gif->GetPixel(1, 0), (Rgb{0, 0, 255}));
+}
+
+// Pictures as Windows tools and old programs write them: top-down BMPs, palettes of every depth,
+// transparency (composed onto white, as viewers show it).
+TEST(ImageDecode, PalettesTopDownRowsAndTransparency) {
+  const std::string rgb("\xFF\x00\x00\x00\x80\x00\x00\x00\xFF\x10\x20\x30", 12);  // red, green, blue, dark
+  const std::vector<int> idx = {0, 1, 2, 3, 3, 2};  // 3 × 2
+  const Rgb red{255, 0, 0}, blue{0, 0, 255}, dark{16, 32, 48}, white{255, 255, 255};
+  std::string paletteRow = std::string("\x00\x01\x02", 3), paletteRow2 = std::string("\x03\x03\x02", 3);
+  std::string palettePng = test::WithPngChunk(MakePng(3, 2, 3, 8, {paletteRow, paletteRow2}), "PLTE", rgb);
+  std::string fourBit = test::WithPngChunk(MakePng(3, 2, 3, 4, {std::string("\x01\x20", 2), std::string("\x33\x20", 2)}), "PLTE", rgb);
+  std::string trnsPng = test::WithPngChunk(
+      test::WithPngChunk(MakePng(3, 2, 3, 8, {paletteRow, paletteRow2}), "tRNS", std::string("\x00\xFF\xFF\x80", 4)), "PLTE",
+      rgb);
+  std::string halfAlpha = MakePng(1, 1, 6, 8, {std::string("\x00\x00\x00\x80", 4)});
+  struct Case {
+    const char* what;
+    std::string data;
+    Rgb at00, at21;
+  } cases[] = {
+      {"BMP 8-bit bottom-up", test::MakePaletteBmp(3, 2, 8, rgb, idx), red, blue},
+      {"BMP 8-bit top-down", test::MakePaletteBmp(3, 2, 8, rgb, idx, true), red, blue},
+      {"BMP 4-bit top-down", test::MakePaletteBmp(3, 2, 4, rgb, idx, true), red, blue},
+      {"PNG palette", palettePng, red, blue},
+      {"PNG 4-bit palette", fourBit, red, blue},
+      {"PNG palette with a transparent entry", trnsPng, white, blue},
+      {"GIF", test::MakeGif(3, 2, rgb, idx), red, blue},
+      {"GIF with a transparent index", test::MakeGif(3, 2, rgb, idx, 0), white, blue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto img = DecodeImage(c.data.data(), c.data.size());
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width(), 3);
+    ASSERT_EQ(img->height(), 2);
+    EXPECT_EQ(img->GetPixel(0, 0), c.at00);
+    EXPECT_EQ(img->GetPixel(2, 1), c.at21);
+  }
+  auto half = DecodeImage(halfAlpha.data(), halfAlpha.size());
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->GetPixel(0, 0), (Rgb{127, 127, 127})) << "black at half alpha over white";
+
+  std::string bmp;
+  ASSERT_TRUE(EncodeBmp(Pattern(5, 4), bmp));
+  std::string topDown = bmp;  // the same picture with its rows stored first to last
+  const size_t stride = 16;
+  for (int y = 0; y < 4; ++y) topDown.replace(54 + stride * y, stride, bmp, 54 + stride * (3 - y), stride);
+  int32_t negative = -4;
+  std::memcpy(&topDown[22], &negative, 4);
+  auto a = DecodeImage(bmp.data(), bmp.size()), b = DecodeImage(topDown.data(), topDown.size());
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(MaxDiff(*a, *b), 0);
+}
+
+// A picture whose data ends early or whose indices lie beyond its palette is refused, whatever
+// the format: shown, it would have a black band or colours from memory nobody wrote.
+TEST(ImageDecode, DamagedPicturesAreRefusedNotHalfShown) {
+  const std::string rgb("\xFF\x00\x00\x00\x80\x00\x00\x00\xFF", 9);
+  const std::vector<int> idx = {0, 1, 2, 2, 1, 0, 0, 0, 1, 2, 2, 1};  // 4 × 3
+  std::string gif = test::MakeGif(4, 3, rgb, idx);
+  std::string bmp8 = test::MakePaletteBmp(4, 3, 8, rgb, idx);
+  std::string bmp24;
+  ASSERT_TRUE(EncodeBmp(Pattern(41, 30), bmp24));  // rows of 123 bytes and one of padding
+  std::vector<int> beyond = idx;
+  beyond[5] = 3;  // the palette has three entries
+  std::vector<int> beyondTable = idx;
+  beyondTable[5] = 5;  // a GIF's table has four: three colours and a padding entry
+  std::string rows(6, '\0');
+  std::string png = MakePng(2, 3, 2, 8, {rows, rows, rows});
+  std::string shortPng = MakePng(2, 3, 2, 8, {rows, rows});  // its chunks whole, its data two rows
+  std::string palettePng = test::WithPngChunk(MakePng(3, 1, 3, 8, {std::string("\x00\x01\x02", 3)}), "PLTE", rgb);
+  std::string palettePngBeyond =
+      test::WithPngChunk(MakePng(3, 1, 3, 8, {std::string("\x00\x01\x03", 3)}), "PLTE", rgb);
+  test::JpegWriteOptions progressive;
+  progressive.progressive = true;
+  test::JpegRowWriter writer(48, 32, progressive);
+  Image pattern = Pattern(48, 32);
+  for (int y = 0; y < 32; ++y) writer.Row(pattern.Row(y));
+  std::string prog = writer.Finish();
+  size_t lastScan = prog.rfind("\xFF\xDA");
+  struct Case {
+    const char* what;
+    std::string data;
+    bool reads;
+  } cases[] = {
+      {"GIF whole", gif, true},
+      {"GIF without its trailer", gif.substr(0, gif.size() - 1), true},
+      {"GIF cut inside its data", gif.substr(0, gif.size() - 4), false},
+      {"GIF whose data ends before the frame", test::MakeGif(4, 3, rgb, std::vector<int>(idx.begin(), idx.begin() + 9)), false},
+      {"GIF index beyond its colour table", test::MakeGif(4, 3, rgb, beyondTable, -1, 3), false},
+      {"GIF beyond its colour table at the transparent index", test::MakeGif(4, 3, rgb, beyondTable, 5, 3), true},
+      {"BMP 8-bit whole", bmp8, true},
+      {"BMP 8-bit index beyond its palette", test::MakePaletteBmp(4, 3, 8, rgb, beyond), false},
+      {"BMP 8-bit cut by a row", bmp8.substr(0, bmp8.size() - 4), false},
+      {"BMP 24-bit cut by half", bmp24.substr(0, bmp24.size() / 2), false},
+      {"BMP 24-bit without its last padding", bmp24.substr(0, bmp24.size() - 1), true},
+      {"PNG whole", png, true},
+      {"PNG whose data holds fewer rows", shortPng, false},
+      {"PNG palette", palettePng, true},
+      {"PNG index beyond its palette", palettePngBeyond, false},
+      {"PNG palette picture without a palette", MakePng(3, 1, 3, 8, {std::string("\x00\x01\x02", 3)}), false},
+      {"progressive JPEG whole", prog, true},
+      {"progressive JPEG without its last scan", prog.substr(0, lastScan), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DecodeImage(c.data.data(), c.data.size()).has_value(), c.reads);
+  }
+}
+
+// The orientation a camera records is applied: the picture comes out upright, whatever byte order
+// the EXIF block uses and whichever format carries it.
+TEST(ImageOrientation, EveryTagTurnsThePictureUpright) {
+  // Stored 3 × 2: A B C over D E F, each a different grey.
+  std::string png = MakePng(3, 2, 0, 8, {std::string("\x0A\x0B\x0C", 3), std::string("\x0D\x0E\x0F", 3)});
+  const struct {
+    int orientation;
+    const char* upright;  // rows, top to bottom, separated by '/'
+  } cases[] = {
+      {1, "ABC/DEF"}, {2, "CBA/FED"}, {3, "FED/CBA"}, {4, "DEF/ABC"},
+      {5, "AD/BE/CF"}, {6, "DA/EB/FC"}, {7, "FC/EB/DA"}, {8, "CF/BE/AD"},
+  };
+  for (const auto& c : cases) {
+    for (bool bigEndian : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << (bigEndian ? " MM" : " II"));
+      std::string tagged = test::WithOrientation(png, test::OrientationTiff(c.orientation, bigEndian));
+      auto img = DecodeImage(tagged.data(), tagged.size());
+      ASSERT_TRUE(img);
+      std::string got;
+      for (int y = 0; y < img->height(); ++y) {
+        if (y) got += '/';
+        for (int x = 0; x < img->width(); ++x) got += static_cast<char>('A' + img->Row(y)[x] - 0x0A);
+      }
+      EXPECT_EQ(got, c.upright);
+    }
+  }
+
+  // Tags that say nothing usable leave the picture as stored.
+  const struct { const char* what; std::string tiff; } ignored[] = {
+      {"value 0", test::OrientationTiff(0)},
+      {"value 9", test::OrientationTiff(9)},
+      {"stored as a long", test::OrientationTiff(6, false, 4)},
+      {"two values", test::OrientationTiff(6, false, 3, 2)},
+      {"directory cut short", test::OrientationTiff(6).substr(0, 24)},
+      {"not TIFF", "XX" + test::OrientationTiff(6).substr(2)},
+  };
+  for (const auto& c : ignored) {
+    std::string tagged = test::WithOrientation(png, c.tiff);
+    auto img = DecodeImage(tagged.data(), tagged.size());
+    ASSERT_TRUE(img) << c.what;
+    EXPECT_EQ(img->width(), 3) << c.what;
+    EXPECT_EQ(img->Row(0)[0], 0x0A) << c.what;
+  }
+
+  // A JPEG stored sideways (left half red, right half blue) with tag 6: upright it is portrait,
+  // red above blue, and a sink that reduces is asked with the upright size.
+  Image halves = Image::Create(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) halves.SetPixel(x, y, x < 32 ? Rgb{230, 20, 20} : Rgb{20, 20, 230});
+  std::string jpeg = test::WithOrientation(Jpeg(halves), test::OrientationTiff(6));
+  struct Reducing : ImageRowSink {
+    int askedW = 0, askedH = 0;
+    Image out;
+    int ReducedScale(int w, int h) override {
+      askedW = w;
+      askedH = h;
+      return 2;
+    }
+    bool Begin(int w, int h, int channels) override { return out.Reset(w, h, channels); }
+    void Row(int y, const uint8_t* p) override { std::memcpy(out.Row(y), p, out.Stride()); }
+  } sink;
+  ASSERT_TRUE(DecodeImageRows(jpeg.data(), jpeg.size(), sink));
+  EXPECT_EQ(sink.askedW, 32);
+  EXPECT_EQ(sink.askedH, 64);
+  EXPECT_EQ(sink.out.width(), 16);
+  EXPECT_EQ(sink.out.height(), 32);
+  EXPECT_GT(sink.out.GetPixel(8, 4).r, 180);
+  EXPECT_GT(sink.out.GetPixel(8, 28).b, 180);
+}
+
+// ---- Colour profiles ----
+
+struct Primaries {
+  double rx, ry, gx, gy, bx, by;
+};
+constexpr Primaries kSrgbPrimaries{0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+constexpr Primaries kP3Primaries{0.680, 0.320, 0.265, 0.690, 0.150, 0.060};
+constexpr Primaries kAdobePrimaries{0.64, 0.33, 0.21, 0.71, 0.15, 0.06};
+constexpr double kD65x = 0.3127, kD65y = 0.3290;
+constexpr double kAdobeGamma = 563.0 / 256.0;
+
+// An RGB profile made the way profile tools make one, with a D65 white: the sRGB tone curve
+// (Display P3), or a pure gamma (Adobe RGB).
+std::string RgbProfile(const Primaries& p, double gamma, const char* description) {
+  cmsCIExyY white{kD65x, kD65y, 1.0};
+  cmsCIExyYTRIPLE primaries{{p.rx, p.ry, 1.0}, {p.gx, p.gy, 1.0}, {p.bx, p.by, 1.0}};
+  const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = gamma > 0 ? cmsBuildGamma(nullptr, gamma) : cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsMLU* text = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(text, "en", "US", description);
+  cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+  cmsMLUfree(text);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::string icc(size, '\0');
+  cmsSaveProfileToMem(profile, &icc[0], &size);
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(curve);
+  return icc;
+}
+
+// The same conversion worked out by hand: to linear light, through CIE XYZ (both whites are
+// D65), to linear sRGB, clipped and encoded.
+struct Matrix {
+  double m[3][3];
+};
+Matrix Inverse(const Matrix& a) {
+  const auto& m = a.m;
+  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  Matrix r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      int a1 = (j + 1) % 3, a2 = (j + 2) % 3, b1 = (i + 1) % 3, b2 = (i + 2) % 3;
+      r.m[i][j] = (m[a1][b1] * m[a2][b2] - m[a1][b2] * m[a2][b1]) / det;
+    }
+  return r;
+}
+Matrix ToXyz(const Primaries& p) {
+  const double xy[3][2] = {{p.rx, p.ry}, {p.gx, p.gy}, {p.bx, p.by}};
+  Matrix prim;
+  for (int c = 0; c < 3; ++c) {
+    prim.m[0][c] = xy[c][0] / xy[c][1];
+    prim.m[1][c] = 1;
+    prim.m[2][c] = (1 - xy[c][0] - xy[c][1]) / xy[c][1];
+  }
+  const double white[3] = {kD65x / kD65y, 1, (1 - kD65x - kD65y) / kD65y};
+  Matrix inv = Inverse(prim);
+  Matrix out = prim;
+  for (int c = 0; c < 3; ++c) {
+    double s = inv.m[c][0] * white[0] + inv.m[c][1] * white[1] + inv.m[c][2] * white[2];
+    for (int r = 0; r < 3; ++r) out.m[r][c] = prim.m[r][c] * s;
+  }
+  return out;
+}
+double SrgbToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double LinearToSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
+Rgb ByHand(Rgb in, const Primaries& p, double gamma) {
+  const double v[3] = {in.r / 255.0, in.g / 255.0, in.b / 255.0};
+  double lin[3], xyz[3] = {0, 0, 0}, out[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) lin[i] = gamma > 0 ? std::pow(v[i], gamma) : SrgbToLinear(v[i]);
+  Matrix to = ToXyz(p), from = Inverse(ToXyz(kSrgbPrimaries));
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) xyz[r] += to.m[r][c] * lin[c];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) out[r] += from.m[r][c] * xyz[c];
+  auto enc = [](double x) { return static_cast<uint8_t>(std::lround(255 * LinearToSrgb(std::clamp(x, 0.0, 1.0)))); };
+  return {enc(out[0]), enc(out[1]), enc(out[2])};
+}
+
+// A JPEG with the second of its leading segments taken out.
+std::string FirstSegmentOnly(const std::string& jpeg) {
+  auto length = [&](size_t at) { return (static_cast<uint8_t>(jpeg[at + 2]) << 8) | static_cast<uint8_t>(jpeg[at + 3]); };
+  size_t second = 2 + 2 + length(2);
+  return jpeg.substr(0, second) + jpeg.substr(second + 2 + length(second));
+}
+
+int Distance(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
+
+// Photos shot in Display P3 or Adobe RGB show the colours they were shot in: converted to sRGB,
+// from a PNG's iCCP chunk or a JPEG's APP2 segments (also split in parts).
+TEST(ImageProfile, WideGamutPhotosAreConvertedToSrgb) {
+  const std::string p3 = RgbProfile(kP3Primaries, 0, "Display P3");
+  const std::string adobe = RgbProfile(kAdobePrimaries, kAdobeGamma, "Adobe RGB (1998)");
+  const std::string srgb = RgbProfile(kSrgbPrimaries, 0, "sRGB IEC61966-2.1");
+  const Rgb colours[] = {{200, 100, 50}, {60, 180, 90}, {40, 60, 200}, {128, 128, 128}};
+  auto png = [](Rgb c) {
+    std::string row;
+    for (int i = 0; i < 4; ++i) row += std::string{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+    return MakePng(4, 2, 2, 8, {row, row});
+  };
+  for (Rgb c : colours) {
+    SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+    const Rgb wantP3 = ByHand(c, kP3Primaries, 0), wantAdobe = ByHand(c, kAdobePrimaries, kAdobeGamma);
+    const struct {
+      const char* what;
+      std::string data;
+      Rgb want;
+      int tolerance;
+    } cases[] = {
+        {"Display P3 PNG", test::WithProfile(png(c), p3), wantP3, 2},
+        {"Adobe RGB PNG", test::WithProfile(png(c), adobe), wantAdobe, 2},
+        {"Display P3 JPEG", test::WithProfile(Jpeg(Solid(16, 16, c), 100), p3), wantP3, 3},
+        {"Adobe RGB JPEG in three segments", test::WithProfile(Jpeg(Solid(16, 16, c), 100), adobe, adobe.size() / 3 + 1),
+         wantAdobe, 3},
+        {"sRGB profile: as stored", test::WithProfile(png(c), srgb), c, 0},
+        {"damaged profile: as stored", test::WithProfile(png(c), std::string(300, 'x')), c, 0},
+        {"one of two segments: as stored", FirstSegmentOnly(test::WithProfile(Jpeg(Solid(16, 16, c), 100), p3, p3.size() / 2 + 1)),
+         c, 3},
+    };
+    for (const auto& k : cases) {
+      auto img = DecodeImage(k.data.data(), k.data.size());
+      ASSERT_TRUE(img) << k.what;
+      EXPECT_LE(Distance(img->GetPixel(1, 1), k.want), k.tolerance) << k.what;
+    }
+    if (c.r != c.g) {
+      EXPECT_GT(Distance(wantP3, c), 5) << "the case tells a conversion from none";
+      EXPECT_GT(Distance(wantAdobe, c), 5);
+    } else {
+      EXPECT_LE(Distance(wantP3, c), 1) << "grey stays grey";
+    }
+  }
+}
+
+// ---- WebP ----
+
+std::string WebpOf(const Image& rgb, bool lossless, const std::vector<uint8_t>& alpha = {}) {
+  uint8_t* out = nullptr;
+  size_t n = 0;
+  if (!alpha.empty()) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < rgb.height(); ++y)
+      for (int x = 0; x < rgb.width(); ++x) {
+        Rgb p = rgb.GetPixel(x, y);
+        rgba.insert(rgba.end(), {p.r, p.g, p.b, alpha[static_cast<size_t>(y * rgb.width() + x)]});
+      }
+    n = WebPEncodeLosslessRGBA(rgba.data(), rgb.width(), rgb.height(), rgb.width() * 4, &out);
+  } else if (lossless) {
+    n = WebPEncodeLosslessRGB(rgb.Row(0), rgb.width(), rgb.height(), static_cast<int>(rgb.Stride()), &out);
+  } else {
+    n = WebPEncodeRGB(rgb.Row(0), rgb.width(), rgb.height(), static_cast<int>(rgb.Stride()), 95, &out);
+  }
+  std::string file(reinterpret_cast<char*>(out), n);
+  WebPFree(out);
+  return file;
+}
+
+std::string RiffChunk(const char* id, const std::string& body) {
+  std::string c = std::string(id, 4);
+  for (int i = 0; i < 4; ++i) c += static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
+// The extended container phone software writes: VP8X, an ICC profile, the picture, EXIF.
+std::string WebpWith(const std::string& simple, int w, int h, const std::string& icc, const std::string& exif) {
+  std::string vp8x(10, '\0');
+  vp8x[0] = static_cast<char>((icc.empty() ? 0 : 0x20) | (exif.empty() ? 0 : 0x08));
+  for (int i = 0; i < 3; ++i) {
+    vp8x[4 + i] = static_cast<char>(((w - 1) >> (8 * i)) & 0xFF);
+    vp8x[7 + i] = static_cast<char>(((h - 1) >> (8 * i)) & 0xFF);
+  }
+  std::string body = "WEBP" + RiffChunk("VP8X", vp8x) + (icc.empty() ? "" : RiffChunk("ICCP", icc)) + simple.substr(12) +
+                     (exif.empty() ? "" : RiffChunk("EXIF", exif));
+  std::string riff = "RIFF";
+  for (int i = 0; i < 4; ++i) riff += static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+  return riff + body;
+}
+
+// Found by fuzzing: a profile whose colorants are far out of range made the integer conversion
+// overflow. Such a profile is taken by the general transform; the photo still decodes.
+TEST(ImageProfile, ProfilesWithWildColorantsDecode) {
+  std::string icc = RgbProfile(kP3Primaries, 0, "Display P3");
+  cmsHPROFILE profile = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+  ASSERT_TRUE(profile);
+  cmsCIEXYZ wild{3.0e5, -2.0e5, 1.0e5};
+  cmsWriteTag(profile, cmsSigRedColorantTag, &wild);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::string changed(size, '\0');
+  cmsSaveProfileToMem(profile, &changed[0], &size);
+  cmsCloseProfile(profile);
+  std::string jpeg = test::WithProfile(Jpeg(Pattern(24, 16), 90), changed);
+  EXPECT_TRUE(DecodeImage(jpeg.data(), jpeg.size()));
+}
+
+TEST(ImageDecode, WebpStillPictures) {
+  Image pattern = Pattern(24, 16);
+  Image halves = Image::Create(40, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) halves.SetPixel(x, y, x < 20 ? Rgb{230, 20, 20} : Rgb{20, 20, 230});
+  std::vector<uint8_t> alpha(24 * 16, 255);
+  alpha[0] = 0;
+  alpha[1] = 128;
+  const std::string lossless = WebpOf(pattern, true), lossy = WebpOf(halves, false);
+  const std::string withAlpha = WebpOf(pattern, true, alpha);
+
+  auto a = DecodeImage(lossless.data(), lossless.size());
+  ASSERT_TRUE(a);
+  EXPECT_EQ(DetectImageFormat(lossless.data(), lossless.size()), ImageFormat::Webp);
+  EXPECT_EQ(MaxDiff(*a, pattern), 0) << "lossless is exact";
+  auto b = DecodeImage(lossy.data(), lossy.size());
+  ASSERT_TRUE(b);
+  EXPECT_LE(Distance(b->GetPixel(5, 10), {230, 20, 20}), 12);
+  auto c = DecodeImage(withAlpha.data(), withAlpha.size());
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->GetPixel(0, 0), (Rgb{255, 255, 255})) << "transparent shows white";
+  Rgb half = c->GetPixel(1, 0), solid = pattern.GetPixel(1, 0);
+  EXPECT_LE(Distance(half, {static_cast<uint8_t>((solid.r + 255) / 2), static_cast<uint8_t>((solid.g + 255) / 2),
+                            static_cast<uint8_t>((solid.b + 255) / 2)}), 1);
+  EXPECT_EQ(c->GetPixel(5, 5), pattern.GetPixel(5, 5));
+
+  // A phone's WebP: stored sideways with its orientation, in Display P3.
+  const std::string p3 = RgbProfile(kP3Primaries, 0, "Display P3");
+  const std::string phone = WebpWith(lossy, 40, 20, p3, test::OrientationTiff(6));
+  auto d = DecodeImage(phone.data(), phone.size());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->width(), 20);
+  EXPECT_EQ(d->height(), 40);
+  Rgb top = d->GetPixel(10, 5);
+  EXPECT_LE(Distance(top, ByHand(b->GetPixel(5, 10), kP3Primaries, 0)), 4) << "the stored left half, converted, on top";
+
+  for (const auto& [what, data] : {std::pair{"lossless cut short", lossless.substr(0, lossless.size() - 10)},
+                                   std::pair{"lossy cut short", lossy.substr(0, lossy.size() * 2 / 3)},
+                                   std::pair{"only the header", lossy.substr(0, 30)}}) {
+    EXPECT_FALSE(DecodeImage(data.data(), data.size())) << what;
+  }
+}
+
+// HEIC and AVIF photos are known by their container's brands; only the system's codec reads them
+// (Windows with the codec extensions), so here, as on Windows without them, they are refused.
+TEST(ImageDecode, HeifContainersAreRecognisedAndNeedTheSystemCodec) {
+  auto ftyp = [](const std::string& brands, int declared = 0) {
+    std::string box = "ftyp" + brands;
+    size_t n = declared ? static_cast<size_t>(declared) : box.size() + 4;
+    std::string out{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+    return out + box + std::string(64, '\0');
+  };
+  const struct { const char* what; std::string data; ImageFormat format; } cases[] = {
+      {"iPhone HEIC", ftyp(std::string("heic\0\0\0\0mif1heic", 16)), ImageFormat::Heif},
+      {"AVIF by a compatible brand", ftyp(std::string("mif1\0\0\0\0avifmiaf", 16)), ImageFormat::Heif},
+      {"MP4 video", ftyp(std::string("isom\0\0\x02\0isomiso2mp41", 20)), ImageFormat::Unknown},
+      {"box longer than the file", ftyp(std::string("heic\0\0\0\0", 8), 5000), ImageFormat::Unknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectImageFormat(c.data.data(), c.data.size()), c.format) << c.what;
+    EXPECT_FALSE(DecodeImage(c.data.data(), c.data.size())) << c.what;
+  }
 }
 
 TEST(ImageDecode, JpegRoundTripKeepsSizeColourAndGrey) {

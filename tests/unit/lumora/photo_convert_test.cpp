@@ -1,6 +1,7 @@
 // Shrink-on-load in the photo conversion: the DCT scale chosen, output sizes that never change with
 // it, and how close its pixels stay to the exact average of the full decode.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "imaging/image_codec.h"
 #include "lumora/photo_convert.h"
 #include "tests/support/jpeg_writer.h"
+#include "tests/support/picture_fixtures.h"
 
 namespace lumora {
 namespace {
@@ -115,6 +117,70 @@ TEST(ShrinkOnLoad, SameOutputAsTheFullDecodeForEveryKindOfJpeg) {
     if (ours->width() == reference.width() && ours->height() == reference.height()) {
       EXPECT_GE(Psnr(reference, *ours), 40.0);
     }
+  }
+}
+
+// A portrait photo stored sideways with its orientation tag comes out upright at the portrait
+// size, by both decodes, and still shrunk while it is decoded.
+TEST(ShrinkOnLoad, OrientationComesBeforeTheSizeRule) {
+  const std::string stored = MakeJpeg({1200, 900, JpegOptions::Rgb420}, Smooth);
+  PhotoConverter full(PhotoDecode::Full), shrink;
+  for (int orientation : {5, 6, 7, 8, 3}) {
+    SCOPED_TRACE(orientation);
+    const std::string jpeg = test::WithOrientation(stored, test::OrientationTiff(orientation));
+    const Image* exact = full.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(exact);
+    const Image reference = *exact;
+    const Image* ours = shrink.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(ours);
+    const PhotoSize want = orientation == 3 ? PhotoSize{600, 450} : PhotoSize{450, 600};
+    EXPECT_EQ((PhotoSize{reference.width(), reference.height()}), want);
+    ASSERT_EQ((PhotoSize{ours->width(), ours->height()}), want);
+    EXPECT_GE(Psnr(reference, *ours), 40.0);
+  }
+  // Turned a quarter clockwise: the stored picture's bottom-left corner is the upright top-left.
+  const Image* plain = full.Shrink(stored.data(), stored.size());
+  ASSERT_TRUE(plain);
+  const Image upright0 = *plain;
+  const std::string six = test::WithOrientation(stored, test::OrientationTiff(6));
+  const Image* turned = full.Shrink(six.data(), six.size());
+  ASSERT_TRUE(turned);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{100, 37}, std::pair{449, 599}}) {
+    Rgb a = turned->GetPixel(x, y), b = upright0.GetPixel(y, 449 - x);
+    EXPECT_EQ(a, b) << x << "," << y;
+  }
+}
+
+// The generation turns a photo upright and converts its colours after shrinking it, where that
+// costs least; the result stays what shrinking the upright, converted full decode gives.
+TEST(ShrinkOnLoad, UprightAndConvertedAfterShrinkingAsBefore) {
+  std::string icc;
+  {
+    cmsCIExyY white{0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE p3{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &p3, curves);
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(profile, nullptr, &n);
+    icc.resize(n);
+    cmsSaveProfileToMem(profile, &icc[0], &n);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+  }
+  const std::string jpeg = test::WithProfile(
+      test::WithOrientation(MakeJpeg({1600, 1200, JpegOptions::Rgb420}, Smooth), test::OrientationTiff(8)), icc);
+  auto whole = DecodeImage(jpeg.data(), jpeg.size());  // upright and converted while decoded
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->width(), 1200);
+  const PhotoSize size = PhotoOutputSize(1200, 1600);
+  const Image reference = whole->ResampleArea(size.width, size.height);
+  for (PhotoDecode decode : {PhotoDecode::Full, PhotoDecode::ShrinkOnLoad}) {
+    PhotoConverter converter(decode);
+    const Image* ours = converter.Shrink(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(ours);
+    ASSERT_EQ((PhotoSize{ours->width(), ours->height()}), size);
+    EXPECT_GE(Psnr(reference, *ours), 40.0) << static_cast<int>(decode);
   }
 }
 

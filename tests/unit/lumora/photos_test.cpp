@@ -10,7 +10,8 @@ namespace lumora {
 namespace {
 
 TEST(Photos, PhotoFileTestLooksAtTheLastExtensionOnly) {
-  for (const char* yes : {"IMG.JPG", "img.jpeg", "a.Png", "b.gif", "c.bmp", "x.y.jpg", "jpg", ".JPEG"})
+  for (const char* yes : {"IMG.JPG", "img.jpeg", "a.Png", "b.gif", "c.bmp", "x.y.jpg", "jpg", ".JPEG", "IMG_0001.HEIC",
+                          "p.heif", "s.webp", "t.AVIF"})
     EXPECT_TRUE(IsPhotoFile(yes)) << yes;
   for (const char* no : {"c.jpe", "d.tif", "e.JPG.txt", "photo", "f.jpg ", "g.", ""})
     EXPECT_FALSE(IsPhotoFile(no)) << no;

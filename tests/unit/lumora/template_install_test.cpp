@@ -88,6 +88,12 @@ TEST(TemplateInstall, UpgradeReplacesItsFilesAndKeepsTheOthers) {
   EXPECT_TRUE(files::IsFolder(t.templates + "\\12\\empty"));
   EXPECT_EQ(test::Read(t.templates + "\\12\\img\\b.jpg"), "b");
   t.ExpectNoLeftovers();
+
+  // As Explorer and Python write it: no folder entries at all.
+  ASSERT_TRUE(t.Install(BuildZip({File("13/template.info", Info(13, 1)), File("13/preview.jpg", "p"), File("13/1024.htm", "x"),
+                                   File("13/1280.htm", "y"), File("13/img/deep/c.jpg", "c", true)}), 13));
+  EXPECT_EQ(test::Read(t.templates + "\\13\\img\\deep\\c.jpg"), "c");
+  t.ExpectNoLeftovers();
 }
 
 TEST(TemplateInstall, AFailedPackageLeavesTheFolderAsItWas) {
@@ -122,7 +128,13 @@ TEST(TemplateInstall, AFailedPackageLeavesTheFolderAsItWas) {
       {"an update whose template.info the catalogue would not list",
        BuildZip({Folder("7b/"), File("7b/template.info", Info(7, 2)), File("7b/1024.htm", "x")}), 7},
       {"an upgrade that loses its template", BuildZip({File("7/template.info", Info(8, 2))}), 7},
-      {"file in a folder nobody provides", BuildZip({File("7/new/b.jpg", "b")}), 7},
+      {"end record counts fewer entries than listed",
+       BuildZip({File("7/template.info", Info(7, 2)), File("7/1024.htm", "new 1")}, nullptr, {false, 1}), 7},
+      {"local header names another file", [] {
+         test::ZipSpec s = File("7/1024.htm", "new 1");
+         s.localName = "7/1280.htm";
+         return BuildZip({File("7/template.info", Info(7, 2)), s});
+       }(), 7},
       {"file where the installed tree has a folder", BuildZip({File("7/pic", "not a folder")}), 7},
       {"a name that would forge a journal line", BuildZip({File("7/1024.htm", "new 1"), Folder("7/x\nC commit/")}), 7},
   };

@@ -71,6 +71,105 @@ TEST(ZipReader, NamesFromUnixArchivesAndAnsiNames) {
   EXPECT_EQ(a.Info(3)->name, "照片2.jpg");
 }
 
+// Names as the tools people use write them.
+TEST(ZipReader, NamesWithoutTheUtf8FlagAndUnicodePathFields) {
+  const std::string gbk = "\xD5\xD5\xC6\xAC.jpg";  // "照片.jpg" in GBK
+  const struct {
+    const char* what;
+    std::string stored;
+    uint16_t flags;
+    std::string extra;
+    std::string expected;
+  } cases[] = {
+      {"GBK, as Explorer on a Chinese system writes", gbk, 0, "", "照片.jpg"},
+      {"UTF-8 without the flag (also GBK-shaped bytes)", "中文.jpg", 0, "", "中文.jpg"},
+      {"UTF-8 without the flag, odd length", "照片集/a.jpg", 0, "", "照片集/a.jpg"},
+      {"UTF-8 with the flag", "照片2.jpg", 0x0800, "", "照片2.jpg"},
+      {"code page 437, neither UTF-8 nor GBK", "Caf\x82.txt", 0, "", "Café.txt"},
+      {"Unicode Path field with a matching CRC wins", gbk, 0, test::UnicodePathExtra(gbk, "相册.jpg"), "相册.jpg"},
+      {"Unicode Path field for other bytes is ignored", gbk, 0, test::UnicodePathExtra(gbk, "相册.jpg", 1), "照片.jpg"},
+      {"plain ASCII", "pic/a.jpg", 0, test::UnicodePathExtra("other", "x"), "pic/a.jpg"},
+  };
+  for (const auto& c : cases) {
+    test::ZipSpec s = File(c.stored, "photo");
+    s.flags = c.flags;
+    s.centralExtra = c.extra;
+    zip::Archive a;
+    ASSERT_TRUE(a.OpenMemory(BuildZip({s}))) << c.what;
+    EXPECT_EQ(a.Info(0)->name, c.expected) << c.what;
+    EXPECT_TRUE(ReadsCleanly(BuildZip({s}))) << c.what;
+  }
+}
+
+// Archives made with real tools: Info-ZIP on Linux ("zip -D", a UTF-8 name without the flag, no
+// folder entries) and Python's zipfile (a ZIP64 extra field in the local header only, the UTF-8
+// flag, a data-less second entry).
+TEST(ZipReader, ArchivesFromEverydayTools) {
+  const unsigned char infoZip[] = {
+      0x50, 0x4b, 0x03, 0x04, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7d, 0x46, 0x24, 0x5e, 0xb1, 0x9e, 0x07, 0x82,
+      0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x15, 0x00, 0x00, 0x00, 0xe7, 0x9b, 0xb8, 0xe5, 0x86, 0x8c,
+      0x2f, 0xe5, 0xad, 0x90, 0x2f, 0xe7, 0x85, 0xa7, 0xe7, 0x89, 0x87, 0x2e, 0x74, 0x78, 0x74, 0x70, 0x50, 0x4b,
+      0x01, 0x02, 0x1e, 0x03, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7d, 0x46, 0x24, 0x5e, 0xb1, 0x9e, 0x07, 0x82,
+      0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x15, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+      0x00, 0x00, 0xa4, 0x81, 0x00, 0x00, 0x00, 0x00, 0xe7, 0x9b, 0xb8, 0xe5, 0x86, 0x8c, 0x2f, 0xe5, 0xad, 0x90,
+      0x2f, 0xe7, 0x85, 0xa7, 0xe7, 0x89, 0x87, 0x2e, 0x74, 0x78, 0x74, 0x50, 0x4b, 0x05, 0x06, 0x00, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x01, 0x00, 0x43, 0x00, 0x00, 0x00, 0x34, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const unsigned char python[] = {
+      0x50, 0x4b, 0x03, 0x04, 0x2d, 0x00, 0x00, 0x08, 0x08, 0x00, 0x00, 0x00, 0x21, 0x00, 0x40, 0xa6, 0x2d, 0x01,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x09, 0x00, 0x14, 0x00, 0xe5, 0x9b, 0xbe, 0x2f, 0x61, 0x2e,
+      0x74, 0x78, 0x74, 0x01, 0x00, 0x10, 0x00, 0x0b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0a, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x57, 0xc8, 0x00, 0x91, 0x00, 0x50, 0x4b, 0x03,
+      0x04, 0x14, 0x00, 0x00, 0x00, 0x08, 0x00, 0x7c, 0x46, 0x24, 0x5e, 0xae, 0x1b, 0xae, 0xb5, 0x04, 0x00, 0x00,
+      0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x62, 0x2e, 0x74, 0x78, 0x74, 0x4b, 0x4a, 0x02, 0x00,
+      0x50, 0x4b, 0x01, 0x02, 0x2d, 0x03, 0x2d, 0x00, 0x00, 0x08, 0x08, 0x00, 0x00, 0x00, 0x21, 0x00, 0x40, 0xa6,
+      0x2d, 0x01, 0x0a, 0x00, 0x00, 0x00, 0x0b, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0xe5, 0x9b, 0xbe, 0x2f, 0x61, 0x2e, 0x74, 0x78,
+      0x74, 0x50, 0x4b, 0x01, 0x02, 0x14, 0x03, 0x14, 0x00, 0x00, 0x00, 0x08, 0x00, 0x7c, 0x46, 0x24, 0x5e, 0xae,
+      0x1b, 0xae, 0xb5, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x01, 0x45, 0x00, 0x00, 0x00, 0x62, 0x2e, 0x74, 0x78, 0x74, 0x50, 0x4b,
+      0x05, 0x06, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x6a, 0x00, 0x00, 0x00, 0x6c, 0x00, 0x00, 0x00,
+      0x00, 0x00};
+  test::TempDir dir;
+  std::string izip = dir.Write("infozip.zip", std::string(reinterpret_cast<const char*>(infoZip), sizeof infoZip));
+  EXPECT_TRUE(UnpackIntoFolder(izip, dir / "a"));
+  EXPECT_EQ(Read(dir / "a\\相册\\子\\照片.txt"), "p");
+  std::string py = dir.Write("python.zip", std::string(reinterpret_cast<const char*>(python), sizeof python));
+  EXPECT_TRUE(UnpackIntoFolder(py, dir / "b"));
+  EXPECT_EQ(Read(dir / "b\\图\\a.txt"), "hello hello");
+  EXPECT_EQ(Read(dir / "b\\b.txt"), "bb");
+}
+
+// Large archives: ZIP64 end records and extra fields, and more entries than 16 bits count.
+TEST(ZipReader, Zip64AndMoreThan65535Entries) {
+  test::ZipSpec big = File("a.bin", std::string(5000, 'q'), true);
+  big.zip64 = true;
+  std::string zip64 = BuildZip({big, File("b.txt", "b")}, nullptr, {true, {}});
+  zip::Archive a;
+  ASSERT_TRUE(a.OpenMemory(zip64));
+  ASSERT_EQ(a.Count(), 2);
+  EXPECT_EQ(a.Info(0)->uncompressedSize, 5000u);
+  std::string all;
+  EXPECT_TRUE(ReadsCleanly(zip64, &all));
+  EXPECT_EQ(all, std::string(5000, 'q') + "b");
+
+  std::vector<test::ZipSpec> many;
+  for (int i = 0; i < 70000; ++i) many.push_back(File(std::to_string(i), i == 69999 ? "last" : ""));
+  const struct { const char* what; test::ZipOptions options; bool opens; } cases[] = {
+      {"ZIP64 end record", {true, {}}, true},
+      {"count cut to 16 bits", {false, {}}, true},
+      {"count saturated", {false, uint16_t{0xFFFF}}, true},
+      {"count cut to 16 bits, one short", {false, uint16_t{70000 - 65536 - 1}}, false},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = BuildZip(many, nullptr, c.options);
+    zip::Archive m;
+    ASSERT_EQ(m.OpenMemory(bytes), c.opens) << c.what;
+    if (!c.opens) continue;
+    ASSERT_EQ(m.Count(), 70000) << c.what;
+    EXPECT_EQ(m.Info(69999)->name, "69999") << c.what;
+  }
+}
+
 TEST(ZipReader, UnixTimesOverrideTheDosFields) {
   test::ZipSpec s = File("a", "x");
   s.utWritten = 1300000000;
@@ -111,8 +210,10 @@ TEST(ZipReader, DamagedAndLyingArchivesFailCleanly) {
       {"truncated in the data", honest.substr(0, local0 + 100) + honest.substr(layout.centralOffsets[0]), false},
       {"directory offset beyond the file", patched32(end + 16, 0x7FFFFFF0), false},
       {"directory size beyond the file", patched32(end + 12, 0xFFFFFFF0), false},
-      {"more entries declared than held", patched16(end + 10, 60000), true},
-      {"name length beyond the directory", patched16(cd0 + 28, 0xFFFF), true},
+      {"more entries declared than held", patched16(end + 10, 60000), false},
+      {"fewer entries declared than held", patched16(end + 10, 1), false},
+      {"directory cut short", patched32(end + 12, static_cast<uint32_t>(end - cd0 - 1)), false},
+      {"name length beyond the directory", patched16(cd0 + 28, 0xFFFF), false},
       {"local header offset beyond the file", patched32(cd0 + 42, 0xFFFFFF00), true},
       {"compressed size beyond the file", patched32(cd0 + 20, 0xFFFFFF00), true},
       {"huge declared size", patched32(cd0 + 24, 0x7FFF0000), true},
@@ -128,6 +229,12 @@ TEST(ZipReader, DamagedAndLyingArchivesFailCleanly) {
       {"unknown method", spec([](test::ZipSpec& s) { s.method = 12; }), true},
       {"encrypted", spec([](test::ZipSpec& s) { s.flags = 1; }), true},
       {"local signature damaged", patched32(local0, 0x12345678), true},
+      {"local header names another file", [&] {
+         test::ZipSpec s = File("a.txt", "x");
+         s.localName = "b.txt";
+         return BuildZip({s});
+       }(), true},
+      {"ZIP64 sizes announced, extra field missing", patched32(cd0 + 20, 0xFFFFFFFF), false},
   };
   for (const auto& c : cases) {
     zip::Archive a;
@@ -185,15 +292,23 @@ TEST(Unpack, TraversalAndAbsoluteNamesWriteNothingOutside) {
   }
 }
 
-TEST(Unpack, SubfolderWithoutFolderEntryFails) {
+TEST(Unpack, FoldersAreMadeAsFilesNeedThem) {
   test::TempDir dir;
-  std::string zip = dir.Write("p.zip", BuildZip({File("t/a.txt", "a"), File("t/b.txt", "b")}));
+  std::string zip = dir.Write("p.zip", BuildZip({File("t/a.txt", "a"), File("t/u/v/b.txt", "b"), Folder("t/w/")}));
   std::string base = dir / "Template";
-  files::CreateFolders(base);
-  EXPECT_FALSE(UnpackIntoFolder(zip, base));
-  EXPECT_FALSE(files::Exists(dir / "Template\\t"));
-  files::CreateFolders(dir / "Template\\t");
-  EXPECT_TRUE(UnpackIntoFolder(zip, base)) << "an existing folder is enough";
+  std::vector<std::string> written;
+  EXPECT_TRUE(UnpackIntoFolder(zip, base, &written));
+  EXPECT_EQ(Read(dir / "Template\\t\\u\\v\\b.txt"), "b");
+  EXPECT_TRUE(files::IsFolder(dir / "Template\\t\\w"));
+  EXPECT_EQ(written.size(), 2u);
+
+  // A file standing where a folder is needed, and names that climb, still fail.
+  std::string blocked = dir.Write("q.zip", BuildZip({File("x", "file"), File("x/y.txt", "y")}));
+  EXPECT_FALSE(UnpackIntoFolder(blocked, dir / "Q"));
+  EXPECT_FALSE(files::Exists(dir / "Q\\x\\y.txt"));
+  std::string climbing = dir.Write("r.zip", BuildZip({File("a/../../up/z.txt", "z")}));
+  EXPECT_FALSE(UnpackIntoFolder(climbing, dir / "R"));
+  EXPECT_FALSE(files::Exists(dir / "up"));
 }
 
 TEST(Unpack, CorruptEntryFailsAndLeavesNoFile) {

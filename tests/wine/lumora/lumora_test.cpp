@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <webp/encode.h>
 
 #include "base/ansi.h"
 #include "base/files.h"
@@ -15,6 +16,7 @@
 #include "base/win/wstr.h"
 #include "tests/support/folder_link.h"
 #include "tests/support/large_jpeg.h"
+#include "tests/support/picture_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wine/harness.h"
 #include "tests/wine/ui_driver.h"
@@ -431,6 +433,33 @@ TEST_F(LumoraTest, HardInputsStartAndConvert) {
   if (!links) GTEST_SKIP() << "no folder links in this prefix: only the photo and the settings were tried";
 }
 
+// Photos as phones keep them: a portrait stored sideways with its orientation tag comes out
+// upright at the portrait size, a WebP is read, and a HEIC photo, which Wine (like Windows
+// without the codec extension) cannot decode, is skipped and counted.
+TEST_F(LumoraTest, PhonePhotosComeOutUprightAndHeicIsSkippedAndCounted) {
+  const std::string phone = dir / "手机照片";
+  dir.Write("手机照片\\IMG_0001.jpg", test::WithOrientation(LargeJpeg(1600, 1200), test::OrientationTiff(6)));
+  Image pattern = test::Pattern(800, 600);
+  uint8_t* out = nullptr;
+  size_t n = WebPEncodeLosslessRGB(pattern.Row(0), 800, 600, static_cast<int>(pattern.Stride()), &out);
+  dir.Write("手机照片\\IMG_0002.webp", std::string(reinterpret_cast<char*>(out), n));
+  WebPFree(out);
+  dir.Write("手机照片\\IMG_0003.HEIC", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + std::string(64, '\0'));
+  UsePhotoFolder(photos);
+  Start();
+  SelectTemplate("\\ocean");
+  SetLabel(phone);
+  MessageBoxInfo box = Press(kSetDesktop);
+  EXPECT_EQ(box.text, "桌面已设置成功，请查看！\n有 1 张图片无法读取，已跳过。");
+  std::string listXml = Read(JoinPath(install, "Wallpaper\\list.xml"));
+  EXPECT_NE(listXml.find("title=\"IMG_0001.jpg\" jpg_width=\"449\" jpg_height=\"599\""), std::string::npos) << listXml;
+  EXPECT_NE(listXml.find("title=\"IMG_0002.webp\" jpg_width=\"599\" jpg_height=\"449\""), std::string::npos) << listXml;
+  auto upright = LoadImageFile(JoinPath(install, "Wallpaper\\0.jpg"));
+  ASSERT_TRUE(upright);
+  EXPECT_GT(upright->GetPixel(224, 20).r, 180) << "the stored left half is on top";
+  EXPECT_GT(upright->GetPixel(224, 580).b, 180);
+  Close();
+}
 
 // The whole loop with the real host: "设为桌面" over the stand-in shell, with no Flash control in
 // the system, so the host plays the generated photos itself.
