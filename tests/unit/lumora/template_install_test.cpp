@@ -91,7 +91,7 @@ TEST(TemplateInstall, UpgradeReplacesItsFilesAndKeepsTheOthers) {
 
   // As Explorer and Python write it: no folder entries at all.
   ASSERT_TRUE(t.Install(BuildZip({File("13/template.info", Info(13, 1)), File("13/preview.jpg", "p"), File("13/1024.htm", "x"),
-                                   File("13/1280.htm", "y"), File("13/img/deep/c.jpg", "c", true)}), 13));
+                                   File("13/1280.htm", "y"), File("13/img/deep/c.jpg", "c", true)}), 13, 1));
   EXPECT_EQ(test::Read(t.templates + "\\13\\img\\deep\\c.jpg"), "c");
   t.ExpectNoLeftovers();
 }
