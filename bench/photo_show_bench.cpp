@@ -69,7 +69,7 @@ Image RoundedMask(int w, int h) {
 void Run(int w, int h, const std::vector<std::string>& photos) {
   Image background = Pattern(w, h, 1);
   Image alpha = host::SoftMaskFromRegion(RoundedMask(w, h), w, h);
-  const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+  const size_t stride = static_cast<size_t>(w) * 4;
   std::vector<uint8_t> bits(stride * h);
   // The player keeps each composed slide in the bitmap's layout and blends two of them straight
   // into the bitmap the window draws.
@@ -77,7 +77,7 @@ void Run(int w, int h, const std::vector<std::string>& photos) {
   auto change = [&](int i) {
     host::FittedPhoto photo;
     host::LoadFittedPhoto(photos[i % photos.size()], w, h, host::PhotoFit::Fill, 4096ull * 4096ull, photo);
-    host::CopyToBgr(host::ComposeSlide(background, photo, w, h, alpha), slides[i % 2].data(), stride);
+    host::CopyToBgrx(host::ComposeSlide(background, photo, w, h, alpha), slides[i % 2].data(), stride);
   };
   auto frame = [&](int i) { host::BlendBytes(slides[0].data(), slides[1].data(), bits.size(), (i * 13) % 256, bits.data()); };
   const double changeMs = MsPerRun(30, change);

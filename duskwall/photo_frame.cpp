@@ -191,15 +191,16 @@ SlideLook ReadSlideLook(const std::string& folder, const std::string& placementN
   return look;
 }
 
-void CopyToBgr(const Image& img, uint8_t* bits, size_t stride) {
+void CopyToBgrx(const Image& img, uint8_t* bits, size_t stride) {
   if (img.Empty() || img.channels() != 3) return;
   for (int y = 0; y < img.height(); ++y) {
     const uint8_t* __restrict src = img.Row(y);
     uint8_t* __restrict dst = bits + stride * static_cast<size_t>(y);
-    for (int x = 0; x < img.width(); ++x, src += 3, dst += 3) {
+    for (int x = 0; x < img.width(); ++x, src += 3, dst += 4) {
       dst[0] = src[2];
       dst[1] = src[1];
       dst[2] = src[0];
+      dst[3] = 255;
     }
   }
 }

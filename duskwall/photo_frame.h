@@ -64,8 +64,8 @@ struct SlideLook {
 };
 SlideLook ReadSlideLook(const std::string& folder, const std::string& placementName, int width, int height);
 
-// Copies an RGB picture into a top-down 24-bit device-independent bitmap's bits (blue, green,
-// red; rows of stride bytes).
-void CopyToBgr(const Image& img, uint8_t* bits, size_t stride);
+// Copies an RGB picture into a top-down 32-bit device-independent bitmap's bits (blue, green,
+// red, 255; rows of stride bytes). The system draws 32-bit bitmaps without converting them.
+void CopyToBgrx(const Image& img, uint8_t* bits, size_t stride);
 
 }  // namespace lumora::host

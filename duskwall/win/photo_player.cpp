@@ -179,7 +179,7 @@ class CPhotoPlayer : public CPhotoMovie {
     bi.bmiHeader.biWidth = m_width;
     bi.bmiHeader.biHeight = -m_height;
     bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     m_frame = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
     if (!m_frame) m_bits = nullptr;
@@ -190,7 +190,7 @@ class CPhotoPlayer : public CPhotoMovie {
     m_bits = nullptr;
   }
 
-  size_t Stride() const { return (static_cast<size_t>(m_width) * 3 + 3) & ~static_cast<size_t>(3); }
+  size_t Stride() const { return static_cast<size_t>(m_width) * 4; }
   size_t FrameBytes() const { return Stride() * static_cast<size_t>(m_height); }
 
   // A composed slide in the frame's own layout, so a fade step is a blend of two of them.
@@ -198,7 +198,7 @@ class CPhotoPlayer : public CPhotoMovie {
     std::vector<uint8_t> bits;
     if (img.width() != m_width || img.height() != m_height) return bits;
     bits.assign(FrameBytes(), 0);
-    CopyToBgr(img, bits.data(), Stride());
+    CopyToBgrx(img, bits.data(), Stride());
     return bits;
   }
 
