@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "duskwall/background.h"
 #include "duskwall/photo_frame.h"
@@ -176,6 +177,13 @@ TEST(PhotoFrame, BlendingThroughTheMaskIsExact) {
       ASSERT_EQ(got.g, (255 * a + 127) / 255) << v << " " << a;
       ASSERT_EQ(got.b, (255 * (255 - a) + 127) / 255) << v << " " << a;
     }
+  // The cross-fade's blend of raw bitmap bytes, on a length that is no multiple of its blocks.
+  std::vector<uint8_t> a(101), b(101), mixed(101);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint8_t>(i * 37), b[i] = static_cast<uint8_t>(255 - i * 11);
+  for (int w : {0, 1, 128, 254, 255}) {
+    BlendBytes(a.data(), b.data(), a.size(), w, mixed.data());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(mixed[i], (a[i] * (255 - w) + b[i] * w + 127) / 255) << i << " " << w;
+  }
   // Offset and clipped, without a mask: the layer covers what it overlaps and nothing else.
   Image small = Image::Create(4, 4);
   small.Fill({9, 9, 9});
