@@ -1,10 +1,12 @@
 #pragma once
-// The photo desktop without Flash: the photos of "list.xml" one after another, fitted into the
-// photo window over "bg_swf.jpg", with a cross-fade between two photos.
+// The photo desktop without Flash: the photos of "list.xml" one after another, filling (or fitted
+// into) the photo window over "bg_swf.jpg" through the template's soft mask, with a cross-fade
+// between two photos.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "duskwall/photo_frame.h"
 #include "duskwall/placement.h"
 #include "imaging/image.h"
 
@@ -30,20 +32,27 @@ inline constexpr int kFadeStepMs = 40;  // one frame of the fade
 // the sizes differ.
 // out is reused from one frame to the next.
 void Blend(const Image& a, const Image& b, int alpha, Image& out);
+// The same over n bytes of any layout (a bitmap's rows with their padding); out may not overlap
+// a or b.
+void BlendBytes(const uint8_t* a, const uint8_t* b, size_t n, int alpha, uint8_t* out);
 
 // The picture the window shows for one photo: the background under the window with the photo
-// fitted in it. background may be empty (black then).
-Image ComposeSlide(const Image& background, const Image& photo, int width, int height);
+// placed as fit asks, blended in through alpha (the window's size; empty: fully shown).
+// background may be empty (black then).
+Image ComposeSlide(const Image& background, const Image& photo, int width, int height, PhotoFit fit,
+                   const Image& alpha = Image());
 
-// A photo read for a width × height window, already at the size FitPhoto gives it there, and that
-// place. A JPEG larger than that is decoded at the smallest DCT scale that still covers it and
-// averaged down from there, so a camera photo costs a fraction of its full decode.
+// A photo read for a width × height window: the part PlacePhoto shows, already at the size of its
+// place (fit) in the window. A JPEG larger than that is decoded at the smallest DCT scale that still
+// covers it and averaged down from there, so a camera photo costs a fraction of its full decode.
 struct FittedPhoto {
   Image picture;
   Rect fit;
 };
-bool LoadFittedPhoto(const std::string& path, int width, int height, uint64_t maxPixels, FittedPhoto& out);
+bool LoadFittedPhoto(const std::string& path, int width, int height, PhotoFit fit, uint64_t maxPixels,
+                     FittedPhoto& out);
 // ComposeSlide for a photo read that way.
-Image ComposeSlide(const Image& background, const FittedPhoto& photo, int width, int height);
+Image ComposeSlide(const Image& background, const FittedPhoto& photo, int width, int height,
+                   const Image& alpha = Image());
 
 }  // namespace lumora::host

@@ -53,4 +53,8 @@ bool KeepFlash(PlayerSetting setting, const std::optional<FlashVersion>& version
   return false;
 }
 
+bool MayUseFlash(PlayerSetting setting, bool templateHasMovie) {
+  return templateHasMovie && setting != PlayerSetting::Native;
+}
+
 }  // namespace lumora::host

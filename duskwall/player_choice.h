@@ -33,4 +33,9 @@ bool IsEndOfLifeFlash(const FlashVersion& version);
 // may be the kind that shows nothing; "native" never asks for the control.
 bool KeepFlash(PlayerSetting setting, const std::optional<FlashVersion>& version);
 
+// Whether the Flash control is asked for at all: only for a template with a movie of its own
+// ("main.swf"), and not when the setting says "native". A template without a movie is ours to
+// play, whatever Flash the system has ("flash" included: there is nothing for it to play).
+bool MayUseFlash(PlayerSetting setting, bool templateHasMovie);
+
 }  // namespace lumora::host

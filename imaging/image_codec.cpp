@@ -272,6 +272,27 @@ std::optional<Image> LoadImageFile(const std::string& path, uint64_t maxPixels) 
   return DecodeImage(data.data(), data.size(), maxPixels);
 }
 
+bool DecodeCoverage(const void* data, size_t size, Image& out, uint64_t maxPixels) {
+  const ImageFormat format = DetectImageFormat(data, size);
+  if (maxPixels > DecoderPixelCap(format)) maxPixels = DecoderPixelCap(format);
+  if (format == ImageFormat::Png || format == ImageFormat::Bmp || format == ImageFormat::Gif)
+    return detail::DecodeStbCoverage(static_cast<const uint8_t*>(data), size, out, maxPixels);
+  // Formats without alpha: the grey level.
+  Image picture;
+  if (!DecodeImage(data, size, picture, maxPixels)) {
+    out.Clear();
+    return false;
+  }
+  if (picture.IsGrey()) {
+    out = std::move(picture);
+    return true;
+  }
+  if (!out.Reset(picture.width(), picture.height(), 1)) return false;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) out.SetPixel(x, y, picture.GetPixel(x, y));
+  return true;
+}
+
 bool EncodeJpeg(const Image& img, int quality, std::string& out) { return detail::EncodeJpegImage(img, quality, out); }
 
 bool EncodeBmp(const Image& img, std::string& out) {

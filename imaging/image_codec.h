@@ -73,6 +73,9 @@ void ApplyPictureLook(const PictureLook& look, Image& img);
 bool DecodeImage(const void* data, size_t size, Image& out, uint64_t maxPixels = kMaxImagePixels);
 std::optional<Image> DecodeImage(const void* data, size_t size, uint64_t maxPixels = kMaxImagePixels);
 std::optional<Image> LoadImageFile(const std::string& path, uint64_t maxPixels = kMaxImagePixels);
+// A picture read as one 8-bit channel of coverage (a soft mask): its alpha channel when it has
+// one, else its grey level (a colour picture's luminance). out is empty after a failure.
+bool DecodeCoverage(const void* data, size_t size, Image& out, uint64_t maxPixels = kMaxImagePixels);
 
 // JPEG with 4:2:0 chroma subsampling (grey pictures as one-component JPEG); out is replaced.
 bool EncodeJpeg(const Image& img, int quality, std::string& out);

@@ -14,6 +14,7 @@ bool DecodeWebpRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64
 // the orientation the frame reports; the rows come as stored and already in sRGB.
 bool DecodeSystemRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64_t maxPixels);
 int SystemPictureOrientation(const uint8_t* data, size_t size);
+bool DecodeStbCoverage(const uint8_t* data, size_t size, Image& out, uint64_t maxPixels);
 bool EncodeJpegImage(const Image& img, int quality, std::string& out);
 
 // The whole-picture checks run before stb decodes (image_checks.cpp): false when the data ends

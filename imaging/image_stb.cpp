@@ -75,4 +75,25 @@ bool DecodeStbRows(const uint8_t* data, size_t size, ImageRowSink& sink, uint64_
   return true;
 }
 
+bool DecodeStbCoverage(const uint8_t* data, size_t size, Image& out, uint64_t maxPixels) {
+  out.Clear();
+  if (size > INT_MAX) return false;
+  const int len = static_cast<int>(size);
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(data, len, &w, &h, &comp) || w <= 0 || h <= 0) return false;
+  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels) return false;
+  if (size >= 8 && data[0] == 0x89 && data[1] == 'P' && !PngChunksFit(data, size)) return false;
+  const bool alpha = comp == 2 || comp == 4;
+  const int want = alpha ? 4 : 1;  // stb makes grey from colour by luminance
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, len, &w, &h, &comp, want),
+                                                   stbi_image_free);
+  if (!pixels || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels || !out.Reset(w, h, 1)) return false;
+  const stbi_uc* src = pixels.get();
+  for (int y = 0; y < h; ++y) {
+    uint8_t* dst = out.Row(y);
+    for (int x = 0; x < w; ++x, src += want) dst[x] = src[want - 1];
+  }
+  return true;
+}
+
 }  // namespace lumora::detail

@@ -1,10 +1,13 @@
 // The photo desktop without Flash. Nothing in the world has a Flash player any more, so this is
-// what users see: the photos of "list.xml" one after another, fitted into the window over the
-// background part "bg_swf.jpg", cross-fading every few seconds. Besides that background it holds
+// what users see: the photos of "list.xml" one after another, filling the window (or fitted, as
+// the template asks) and blended through the template's soft mask into the background part
+// "bg_swf.jpg", so the photo melts into the frame drawn around the window; cross-fading every few
+// seconds. The pictures are composed by the portable show; this side only times and draws them. Besides that background it holds
 // at most two composed photos (the one shown and the next), decodes one photo per change, and does no work while its
 // window cannot be seen: "pause" stops its timers, and a tick that finds it hidden does nothing.
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "base/files.h"
@@ -12,6 +15,7 @@
 #include "base/win/wstr.h"
 #include "duskwall/background.h"
 #include "duskwall/flash_call.h"
+#include "duskwall/photo_frame.h"
 #include "duskwall/photo_show.h"
 #include "duskwall/win/photo_movie.h"
 #include "imaging/image_codec.h"
@@ -63,9 +67,10 @@ class CPhotoPlayer : public CPhotoMovie {
     m_height = rc.bottom;
     m_background = Image();
     if (auto bg = LoadImageFile(JoinPath(folder, kUnderPhotoFile), kMaxPhotoPixels)) m_background = std::move(*bg);
-    m_next.Clear();
+    m_look = ReadSlideLook(folder, placementName, m_width, m_height);
+    m_next.clear();
     m_index = m_names.size();  // before the first
-    m_current = NextSlide();
+    m_current = Bits(NextSlide());
     m_currentName = m_slideName;
     m_fading = false;
     AllocFrame();
@@ -80,8 +85,9 @@ class CPhotoPlayer : public CPhotoMovie {
     StopTimers();
     m_loaded = false;
     m_names.clear();
-    m_current.Clear();
-    m_next.Clear();
+    m_look = SlideLook();
+    m_current.clear();
+    m_next.clear();
     m_currentName.clear();
     ShowName();
     m_fading = false;
@@ -117,13 +123,13 @@ class CPhotoPlayer : public CPhotoMovie {
       size_t i = m_index >= m_names.size() ? 0 : (m_index + 1) % m_names.size();
       m_index = i;
       FittedPhoto photo;
-      if (LoadFittedPhoto(JoinPath(m_folder, m_names[i]), m_width, m_height, kMaxPhotoPixels, photo)) {
+      if (LoadFittedPhoto(JoinPath(m_folder, m_names[i]), m_width, m_height, m_look.fit, kMaxPhotoPixels, photo)) {
         m_slideName = m_names[i];
-        return ComposeSlide(m_background, photo, m_width, m_height);
+        return ComposeSlide(m_background, photo, m_width, m_height, m_look.alpha);
       }
     }
     m_slideName.clear();
-    return ComposeSlide(m_background, Image(), m_width, m_height);
+    return ComposeSlide(m_background, FittedPhoto(), m_width, m_height);
   }
 
   // The window's text is the file name of the photo shown, so tools that read windows (and the
@@ -135,7 +141,7 @@ class CPhotoPlayer : public CPhotoMovie {
     size_t before = m_index;
     Image next = NextSlide();
     if (m_index == before) return;  // nothing else could be loaded
-    m_next = std::move(next);
+    m_next = Bits(next);
     m_nextName = m_slideName;
     m_fading = true;
     m_fadeStep = 0;
@@ -150,7 +156,7 @@ class CPhotoPlayer : public CPhotoMovie {
     if (m_fadeStep >= steps) {
       KillTimer(m_hWnd, kFadeTimer);
       m_current = std::move(m_next);
-      m_next.Clear();
+      m_next.clear();
       m_currentName = std::move(m_nextName);
       m_nextName.clear();
       m_fading = false;
@@ -159,8 +165,10 @@ class CPhotoPlayer : public CPhotoMovie {
       StartHold();
       return;
     }
-    Blend(m_current, m_next, m_fadeStep * 255 / steps, m_blend);
-    Show(m_blend);
+    // Straight into the frame: one pass over the two slides per step.
+    if (!m_bits || m_current.size() != FrameBytes() || m_next.size() != FrameBytes()) return;
+    BlendBytes(m_current.data(), m_next.data(), FrameBytes(), m_fadeStep * 255 / steps, m_bits);
+    InvalidateRect(m_hWnd, nullptr, FALSE);
   }
 
   void AllocFrame() {
@@ -171,7 +179,7 @@ class CPhotoPlayer : public CPhotoMovie {
     bi.bmiHeader.biWidth = m_width;
     bi.bmiHeader.biHeight = -m_height;
     bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     m_frame = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
     if (!m_frame) m_bits = nullptr;
@@ -182,19 +190,22 @@ class CPhotoPlayer : public CPhotoMovie {
     m_bits = nullptr;
   }
 
-  // Copies a composed picture into the frame and repaints.
-  void Show(const Image& img) {
-    if (!m_bits || img.width() != m_width || img.height() != m_height) return;
-    size_t stride = (static_cast<size_t>(m_width) * 3 + 3) & ~static_cast<size_t>(3);
-    for (int y = 0; y < m_height; ++y) {
-      const uint8_t* src = img.Row(y);
-      uint8_t* dst = m_bits + stride * y;
-      for (int x = 0; x < m_width; ++x, src += 3, dst += 3) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-      }
-    }
+  size_t Stride() const { return static_cast<size_t>(m_width) * 4; }
+  size_t FrameBytes() const { return Stride() * static_cast<size_t>(m_height); }
+
+  // A composed slide in the frame's own layout, so a fade step is a blend of two of them.
+  std::vector<uint8_t> Bits(const Image& img) const {
+    std::vector<uint8_t> bits;
+    if (img.width() != m_width || img.height() != m_height) return bits;
+    bits.assign(FrameBytes(), 0);
+    CopyToBgrx(img, bits.data(), Stride());
+    return bits;
+  }
+
+  // Puts a slide into the frame and repaints.
+  void Show(const std::vector<uint8_t>& bits) {
+    if (!m_bits || bits.size() != FrameBytes()) return;
+    std::memcpy(m_bits, bits.data(), bits.size());
     InvalidateRect(m_hWnd, nullptr, FALSE);
   }
 
@@ -245,7 +256,9 @@ class CPhotoPlayer : public CPhotoMovie {
   std::string m_slideName, m_currentName, m_nextName;
   size_t m_index = 0;
   int m_width = 0, m_height = 0;
-  Image m_background, m_current, m_next, m_blend;
+  Image m_background;
+  std::vector<uint8_t> m_current, m_next;  // the slide shown and the next, as the frame holds them
+  SlideLook m_look;  // fill or fit, and the soft mask, for the window's size
   bool m_loaded = false, m_running = false, m_fading = false;
   int m_fadeStep = 0;
   HBITMAP m_frame = nullptr;

@@ -1,9 +1,11 @@
 // The picture decoder takes whatever a user's photo folder or a downloaded template holds.
 // Besides the whole-picture decode, the row path of the generation (decode straight into the area
-// resampler, a JPEG reduced in the DCT domain first) runs on the same input.
+// resampler, a JPEG reduced in the DCT domain first) runs on the same input, and so do the photo
+// player's two soft masks made from a template's pictures.
 #include <cstddef>
 #include <cstdint>
 
+#include "duskwall/photo_frame.h"
 #include "imaging/area_resampler.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
@@ -47,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string out;
     lumora::EncodeJpeg(small, 90, out);
     lumora::EncodeBmp(small, out);
+    lumora::host::SoftMaskFromRegion(img, 23, 17);
   }
+  lumora::Image coverage;
+  if (lumora::DecodeCoverage(data, size, coverage, kFuzzMaxPixels)) lumora::host::SoftMaskFromPicture(coverage, 23, 17);
   ShrinkSink sink;
   lumora::DecodeImageRows(data, size, sink, kFuzzMaxPixels);
   return 0;

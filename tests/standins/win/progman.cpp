@@ -12,6 +12,10 @@
 //                                   "Progman") and start it again as the shell restarts. (Off by
 //                                   default: under Wine the broadcast at start has shown a
 //                                   "Progman" a test had just hidden.)
+// Like the shell's desktop it stays behind every other window, paints the system's wallpaper (a BMP,
+// as the host writes it; anything else shows the desktop colour) and shows the desktop on Win+D
+// by minimising the windows in front, so what a screenshot shows around a program is what the
+// user would see there, never the stale pixels of a window that went.
 // It also stands in for the taskbar ("Shell_TrayWnd"), where the system's tray-icon calls arrive as
 // WM_COPYDATA (dwData = NIM_ADD, NIM_MODIFY, NIM_DELETE): its title counts them as
 // "adds=N deletes=M", so a test can see that a program added and removed its icon.
@@ -25,7 +29,7 @@
 
 namespace {
 
-constexpr UINT_PTR kAddViewTimer = 1;
+constexpr UINT_PTR kAddViewTimer = 1, kBottomTimer = 2;
 constexpr UINT kAskForLayer = 0x052C;
 constexpr UINT kAddViewNow = WM_APP + 1;  // a test's "the view, now" instead of waiting for --late
 constexpr wchar_t kWorkerClass[] = L"WorkerW";
@@ -81,6 +85,67 @@ void AddLayer(HWND shell) {
   }
 }
 
+constexpr int kShowDesktopHotkey = 1;
+HBITMAP g_wallpaper = nullptr;  // the system's wallpaper as last read, or null for the plain colour
+
+// As the user profile holds it (another process's change is not seen through the cached answer of
+// SPI_GETDESKWALLPAPER in this one).
+void ReadWallpaper() {
+  if (g_wallpaper) DeleteObject(g_wallpaper);
+  g_wallpaper = nullptr;
+  wchar_t path[MAX_PATH + 1] = {};
+  DWORD size = sizeof path - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"Wallpaper", RRF_RT_REG_SZ, nullptr, path, &size) ==
+          ERROR_SUCCESS &&
+      path[0])
+    g_wallpaper = static_cast<HBITMAP>(LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+}
+
+// The wallpaper at the screen's origin, in a window of the stand-in (all of them start there).
+bool PaintWallpaper(HWND hwnd, HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if (!g_wallpaper) {
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_DESKTOP));
+    return true;
+  }
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  BITMAP bm{};
+  GetObjectW(g_wallpaper, sizeof bm, &bm);
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, g_wallpaper);
+  FillRect(dc, &rc, GetSysColorBrush(COLOR_DESKTOP));
+  BitBlt(dc, -origin.x, -origin.y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return true;
+}
+
+// Win+D as the shell does it: every visible, minimisable window in front of the desktop goes down.
+BOOL CALLBACK MinimiseOne(HWND w, LPARAM shell) {
+  if (w != reinterpret_cast<HWND>(shell) && IsWindowVisible(w) && !IsIconic(w) &&
+      (GetWindowLongPtrW(w, GWL_STYLE) & WS_MINIMIZEBOX))
+    ShowWindowAsync(w, SW_MINIMIZE);
+  return TRUE;
+}
+
+// Under Wine a window of another process attached into the view can bring "Progman" in front of
+// the windows that were in front of it, without asking it (so WM_WINDOWPOSCHANGING never sees it):
+// it goes back behind any visible window found behind it.
+void KeepAtBottom(HWND shell) {
+  for (HWND w = GetWindow(shell, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) {
+      SetWindowPos(shell, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return;
+    }
+}
+
+LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) return PaintWallpaper(hwnd, reinterpret_cast<HDC>(wParam));
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 int g_trayAdds = 0, g_trayDeletes = 0;
 
 LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -99,6 +164,11 @@ LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK ShellProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TIMER:
+      if (wParam == kBottomTimer) {
+        KeepAtBottom(hwnd);
+        return 0;
+      }
+      [[fallthrough]];
     case kAddViewNow:
       if (msg == kAddViewNow || wParam == kAddViewTimer) {
         KillTimer(hwnd, kAddViewTimer);
@@ -107,6 +177,24 @@ LRESULT CALLBACK ShellProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kAskForLayer:
       AddLayer(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return PaintWallpaper(hwnd, reinterpret_cast<HDC>(wParam));
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETDESKWALLPAPER) {
+        ReadWallpaper();
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        for (HWND w : g_topLevel) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      }
+      return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // The desktop stays behind everything, whoever asks it to come forward.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!(pos->flags & SWP_NOZORDER)) pos->hwndInsertAfter = HWND_BOTTOM;
+      return 0;
+    }
+    case WM_HOTKEY:
+      if (wParam == kShowDesktopHotkey) EnumWindows(MinimiseOne, reinterpret_cast<LPARAM>(hwnd));
       return 0;
     case WM_DESTROY:
       for (HWND w : g_topLevel) DestroyWindow(w);
@@ -131,7 +219,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmd, int) {
   shell.lpszClassName = lumora::protocol::kShellClass;
   RegisterClassW(&shell);
   WNDCLASSW view{};
-  view.lpfnWndProc = DefWindowProcW;
+  view.lpfnWndProc = ViewProc;
   view.hInstance = instance;
   view.lpszClassName = lumora::protocol::kShellViewClass;
   RegisterClassW(&view);
@@ -152,6 +240,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmd, int) {
                               WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ReadWallpaper();
+  RegisterHotKey(hwnd, kShowDesktopHotkey, MOD_WIN | MOD_NOREPEAT, 'D');
+  SetTimer(hwnd, kBottomTimer, 250, nullptr);
   if (lateMs < 0) AddView(hwnd);
   else SetTimer(hwnd, kAddViewTimer, static_cast<UINT>(lateMs), nullptr);
   // Every top-level window hears that the taskbar is there (again).

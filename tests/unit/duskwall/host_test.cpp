@@ -115,13 +115,13 @@ TEST(PhotoShow, APhotoIsReadAtTheSizeItIsShown) {
   test::TempDir dir;
   const std::string big = dir.Write("big.jpg", test::LargeJpeg(4003, 3001));
   FittedPhoto photo;
-  ASSERT_TRUE(LoadFittedPhoto(big, 480, 360, 4096ull * 4096ull, photo));
+  ASSERT_TRUE(LoadFittedPhoto(big, 480, 360, PhotoFit::Fit, 4096ull * 4096ull, photo));
   EXPECT_EQ(photo.fit, FitPhoto(4003, 3001, 480, 360));
   ASSERT_EQ(photo.picture.width(), photo.fit.width());
   ASSERT_EQ(photo.picture.height(), photo.fit.height());
   auto full = LoadImageFile(big);
   ASSERT_TRUE(full);
-  Image want = ComposeSlide(Image(), *full, 480, 360), got = ComposeSlide(Image(), photo, 480, 360);
+  Image want = ComposeSlide(Image(), *full, 480, 360, PhotoFit::Fit), got = ComposeSlide(Image(), photo, 480, 360);
   int worst = 0;
   for (int y = 0; y < 360; ++y)
     for (int x = 0; x < 480; ++x) {
@@ -135,18 +135,18 @@ TEST(PhotoShow, APhotoIsReadAtTheSizeItIsShown) {
   Image small = Image::Create(100, 50);
   small.Fill({10, 200, 30});
   ASSERT_TRUE(SaveBmp(small, dir / "small.bmp"));
-  ASSERT_TRUE(LoadFittedPhoto(dir / "small.bmp", 480, 360, 4096ull * 4096ull, photo));
+  ASSERT_TRUE(LoadFittedPhoto(dir / "small.bmp", 480, 360, PhotoFit::Fit, 4096ull * 4096ull, photo));
   EXPECT_EQ(photo.fit, (Rect{140, 130, 340, 230}));
   EXPECT_EQ(photo.picture.GetPixel(0, 0), (Rgb{10, 200, 30}));
-  EXPECT_FALSE(LoadFittedPhoto(dir.Write("cut.jpg", test::LargeJpeg(800, 600).substr(0, 3000)), 480, 360,
+  EXPECT_FALSE(LoadFittedPhoto(dir.Write("cut.jpg", test::LargeJpeg(800, 600).substr(0, 3000)), 480, 360, PhotoFit::Fill,
                                4096ull * 4096ull, photo));
   EXPECT_TRUE(photo.picture.Empty());
-  EXPECT_FALSE(LoadFittedPhoto(big, 480, 360, 1000ull * 1000ull, photo)) << "over the player's pixel cap";
+  EXPECT_FALSE(LoadFittedPhoto(big, 480, 360, PhotoFit::Fill, 1000ull * 1000ull, photo)) << "over the player's pixel cap";
 
   // A phone's portrait photo, stored sideways with its orientation tag, plays upright.
   const std::string sideways = dir.Write(
       "portrait.jpg", test::WithOrientation(test::LargeJpeg(1600, 1200), test::OrientationTiff(6)));
-  ASSERT_TRUE(LoadFittedPhoto(sideways, 480, 360, 4096ull * 4096ull, photo));
+  ASSERT_TRUE(LoadFittedPhoto(sideways, 480, 360, PhotoFit::Fit, 4096ull * 4096ull, photo));
   EXPECT_EQ(photo.fit, FitPhoto(1200, 1600, 480, 360));
   EXPECT_GT(photo.picture.GetPixel(photo.fit.width() / 2, 10).r, 180) << "the stored left half is on top";
   EXPECT_GT(photo.picture.GetPixel(photo.fit.width() / 2, photo.fit.height() - 10).b, 180);
@@ -157,10 +157,10 @@ TEST(PhotoShow, SlideKeepsTheBackgroundAroundThePhotoAndBlendsTowardsTheNext) {
   bg.Fill({0, 0, 200});
   Image photo = Image::Create(10, 10);
   photo.Fill({200, 0, 0});
-  Image slide = ComposeSlide(bg, photo, 40, 20);
+  Image slide = ComposeSlide(bg, photo, 40, 20, PhotoFit::Fit);
   EXPECT_EQ(slide.GetPixel(0, 0), (Rgb{0, 0, 200}));
   EXPECT_EQ(slide.GetPixel(20, 10), (Rgb{200, 0, 0}));
-  Image other = ComposeSlide(Image(), photo, 40, 20);  // no background: black around
+  Image other = ComposeSlide(Image(), photo, 40, 20, PhotoFit::Fit);  // no background: black around
   EXPECT_EQ(other.GetPixel(0, 0), Rgb{});
   Image mid;
   Blend(slide, other, 128, mid);

@@ -62,5 +62,13 @@ TEST(PlayerChoice, AutoKeepsFlashOnlyWhenItsVersionStillPlays) {
   EXPECT_TRUE(KeepFlash(PlayerSetting::Flash, std::nullopt));
 }
 
+TEST(PlayerChoice, ATemplateWithoutAMovieIsAlwaysOurs) {
+  for (PlayerSetting s : {PlayerSetting::Auto, PlayerSetting::Flash, PlayerSetting::Native})
+    EXPECT_FALSE(MayUseFlash(s, false)) << static_cast<int>(s);
+  EXPECT_TRUE(MayUseFlash(PlayerSetting::Auto, true));
+  EXPECT_TRUE(MayUseFlash(PlayerSetting::Flash, true));
+  EXPECT_FALSE(MayUseFlash(PlayerSetting::Native, true));
+}
+
 }  // namespace
 }  // namespace lumora::host

@@ -861,6 +861,66 @@ TEST_F(DuskwallTest, WithoutFlashThePhotoPlayerShowsThePhotosOneAfterAnother) {
   EXPECT_FALSE(files::Exists(flashLog));
 }
 
+// A template without a movie of its own is ours to play even where a Flash control that still plays
+// is installed. A portrait photo fills the landscape window (nothing of the background beside it),
+// and its edge fades into the background through the smoothed window mask: the background right at
+// the region's edge, the photo a few pixels in, a ramp between. Asked for "fit", the same photo
+// leaves the background on both sides.
+TEST_F(DuskwallTest, APhotoFillsTheFrameAndFadesIntoTheBackgroundAtTheMasksEdge) {
+  RegisterFlash(true);
+  SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", L"32.0.0.370");
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  files::DeleteTree(JoinPath(wallpaper, "main.swf"));
+  dir.Write("Lumora 安装\\Wallpaper\\list.xml",
+            "<?xml version='1.0' encoding='UTF-8'?>\r\n<photo>\r\n\t<pic file_url=\"2.jpg\" />\r\n</photo>");
+  // The window's region: 40 pixels in from the left and right, 30 from the top and bottom.
+  Image mask = Image::Create(400, 300);
+  mask.Fill({255, 255, 255});
+  for (int y = 30; y < 270; ++y)
+    for (int x = 40; x < 360; ++x) mask.SetPixel(x, y, {0, 0, 0});
+  std::string maskBmp;
+  ASSERT_TRUE(EncodeBmp(mask, maskBmp));
+  dir.Write("Lumora 安装\\Wallpaper\\mask.gif", maskBmp);
+  StartHost();
+  HWND player = GetDlgItem(hostWnd, 1001);
+  wchar_t cls[64] = L"";
+  GetClassNameW(player, cls, 64);
+  EXPECT_EQ(U8(cls), "LumoraPhotoPlayer");
+  EXPECT_FALSE(LogHas("put Movie=" + JoinPath(wallpaper, "main.swf")));
+  RECT r = HostScreenRect();
+  const int cy = r.top + 150;
+  ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(r.left + 200, cy), kGreen); }, seconds(10)));
+  SaveScreenshot("duskwall-photo-filled");
+  EXPECT_TRUE(Near(ScreenPixel(r.left + 60, cy), kGreen)) << "fitted, the photo would start at 87";
+  EXPECT_TRUE(Near(ScreenPixel(r.left + 340, cy), kGreen));
+  EXPECT_FALSE(Near(ScreenPixel(r.left + 20, cy), kGreen)) << "outside the region";
+  // Across the left edge of the region (fade 8 pixels wide): background, ramp, photo.
+  EXPECT_TRUE(Near(ScreenPixel(r.left + 40, cy), kBlue));
+  EXPECT_TRUE(Near(ScreenPixel(r.left + 50, cy), kGreen));
+  int between = 0, lastGreen = -1;
+  for (int x = 40; x <= 50; ++x) {
+    const Rgb p = ScreenPixel(r.left + x, cy);
+    if (!Near(p, kBlue) && !Near(p, kGreen)) ++between;
+    EXPECT_GE(p.g + 8, lastGreen) << "the photo grows in steadily at " << x;
+    lastGreen = p.g;
+  }
+  EXPECT_GE(between, 2) << "a soft edge, not a step";
+  EXPECT_TRUE(Near(ScreenPixel(r.left + 200, r.top + 30), kBlue)) << "the top edge fades too";
+  ExitByQuit();
+
+  dir.Write("Lumora 安装\\Wallpaper\\config_1280.xml",
+            "<config><template width=\"400\" height=\"300\" scaleX=\"1\" scaleY=\"1\" toRight=\"10\" toBottom=\"40\" "
+            "photoFit=\"fit\" /></config>");
+  files::CopyTree(JoinPath(wallpaper, "config_1280.xml"), JoinPath(wallpaper, "config_1024.xml"));
+  StartHost();
+  r = HostScreenRect();
+  ASSERT_TRUE(WaitFor([&] { return Near(ScreenPixel(r.left + 200, cy), kGreen); }, seconds(10)));
+  EXPECT_TRUE(Near(ScreenPixel(r.left + 60, cy), kBlue)) << "fitted: the background beside the photo";
+  SaveScreenshot("duskwall-photo-fitted");
+  ExitByQuit();
+  SetEnvironmentVariableW(L"LUMORA_FLASH_VERSION", nullptr);
+}
+
 // The menu layer: its window exists with its class, title, place and owner, but without a
 // windowless movie that plays (no Flash, a control that only runs in a window of its own, or a
 // movie that will not load or play) it draws nothing and lets every click through, and the
