@@ -68,6 +68,18 @@ bool Shows(const Background& b, const std::string& monitor) {
                      [&](const MonitorPicture& m) { return m.monitor == monitor; });
 }
 
+// The composed picture is made at its monitor's size in physical pixels, so every position but
+// span shows it pixel for pixel there: centred, tiled from the corner, or scaled by one.
+bool ShowsAsMade(Position p) { return p != Position::Unknown && p != Position::Span; }
+
+// The same for the profile's values, which cover every monitor with one picture: "0" centre (or
+// tile, with "TileWallpaper" "1"), "2" stretch, "6" fit, "10" fill; "22" (span) and anything not
+// known do not. A missing "TileWallpaper" is "0".
+bool ProfileShowsAsMade(const std::string& style, const std::string& tile) {
+  const bool knownStyle = style == "0" || style == "2" || style == "6" || style == "10";
+  return knownStyle && (tile.empty() || tile == "0" || tile == "1");
+}
+
 Step SetPicture(const std::string& monitor, const std::string& picture) {
   Step s;
   s.kind = Step::Kind::SetPicture;
@@ -222,21 +234,29 @@ void TakeCopies(StartPlan& plan) {
   plan.mark = plan.keep.PrimaryPicture();
 }
 
-std::vector<Step> PlanComposed(const std::string& composed, const std::string& photoMonitor, bool perMonitor) {
+std::vector<Step> PlanComposed(const std::string& composed, const std::string& photoMonitor, bool perMonitor,
+                               const Background& user) {
   std::vector<Step> steps;
   if (perMonitor) {
     steps.push_back(SetPicture(photoMonitor, composed));
-    Step centre;
-    centre.kind = Step::Kind::SetPosition;
-    centre.position = Position::Center;
-    steps.push_back(centre);
+    // The position is one for every monitor: the user's stays unless it would not show the picture
+    // as it was made.
+    if (!ShowsAsMade(user.position)) {
+      Step centre;
+      centre.kind = Step::Kind::SetPosition;
+      centre.position = Position::Center;
+      steps.push_back(centre);
+    }
   } else {
-    // The profile's style is read when the picture is set: centred, not tiled.
-    Step style;
-    style.kind = Step::Kind::SetStyle;
-    style.style = "0";
-    style.tile = "0";
-    steps.push_back(style);
+    // The profile's style is read when the picture is set: centred, not tiled, unless the user's
+    // already shows it as made on the primary monitor.
+    if (!ProfileShowsAsMade(user.style, user.tile)) {
+      Step style;
+      style.kind = Step::Kind::SetStyle;
+      style.style = "0";
+      style.tile = "0";
+      steps.push_back(style);
+    }
     steps.push_back(SetPicture("", composed));
   }
   return steps;
@@ -273,7 +293,9 @@ RestorePlan PlanRestore(const Background& keep, const Background& current, const
       if (Shows(keep, m.monitor) || !SamePath(m.picture, places.composed)) continue;
       if (auto p = usable(keep.PrimaryPicture())) plan.steps.push_back(SetPicture(m.monitor, *p));
     }
-    if (keep.position != Position::Unknown) {
+    // Set back only when the desktop shows another now (the composed background changed it, or
+    // a host before this one did): the position is every monitor's.
+    if (keep.position != Position::Unknown && keep.position != current.position) {
       Step s;
       s.kind = Step::Kind::SetPosition;
       s.position = keep.position;
@@ -287,7 +309,7 @@ RestorePlan PlanRestore(const Background& keep, const Background& current, const
     }
   } else {
     // One picture for every monitor; the profile's style is read when it is set, so it goes first.
-    if (!keep.style.empty() || !keep.tile.empty()) {
+    if ((!keep.style.empty() && keep.style != current.style) || (!keep.tile.empty() && keep.tile != current.tile)) {
       Step s;
       s.kind = Step::Kind::SetStyle;
       s.style = keep.style;

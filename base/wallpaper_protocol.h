@@ -109,14 +109,18 @@ StartPlan PlanStart(const std::string& mark, const std::optional<Background>& sa
 // plan.keep (the best there is) and the mark follows.
 void TakeCopies(StartPlan& plan);
 
-// What shows the composed background: only on the photo desktop's monitor, at its own size
-// (centred), so the frame meets its drawn place. photoMonitor is that monitor's id (empty without
-// the interface, or when it is not known: then every monitor).
-std::vector<Step> PlanComposed(const std::string& composed, const std::string& photoMonitor, bool perMonitor);
+// What shows the composed background: only on the photo desktop's monitor, at its own size, so the
+// frame meets its drawn place. photoMonitor is that monitor's id (empty without the interface, or
+// when it is not known: then every monitor). user is the kept background: its position (or,
+// without the interface, its profile style) stays when it shows the picture pixel for pixel
+// (anything but span), else the desktop is set to centred, which the exit sets back.
+std::vector<Step> PlanComposed(const std::string& composed, const std::string& photoMonitor, bool perMonitor,
+                               const Background& user);
 
 // The exit (or the end of the session): the kept background is put back, pictures first and a
 // slideshow started last (setting a picture ends one). current is the desktop now (its monitors;
-// a monitor added meanwhile that shows the composed picture gets the primary one's). Pictures
+// a monitor added meanwhile that shows the composed picture gets the primary one's; the position
+// or the profile style is set only where it differs from the kept one). Pictures
 // inside the program folder (a copy an older host made there) are copied out first (copies).
 struct RestorePlan {
   std::vector<Copy> copies;

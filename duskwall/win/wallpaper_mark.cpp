@@ -55,7 +55,7 @@ bool UserBackground::TakeUnrestorableNotice() { return std::exchange(tell_, fals
 void UserBackground::SetComposed(const std::string& picture, POINT pt) {
   if (!held_) return;  // nothing of the user's is kept: the desktop is not the host's to change
   win::DesktopBackground desktop;
-  desktop.Carry(wallpaper::PlanComposed(picture, desktop.MonitorAt(pt), desktop.PerMonitor()), true);
+  desktop.Carry(wallpaper::PlanComposed(picture, desktop.MonitorAt(pt), desktop.PerMonitor(), keep_), true);
 }
 
 bool UserBackground::PutBack(bool sessionEnding) {

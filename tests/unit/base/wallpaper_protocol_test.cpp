@@ -76,7 +76,7 @@ struct Host {
     keep = plan.keep;
     return plan;
   }
-  void Compose() { desktop.Carry(PlanComposed(places.composed, photoMonitor, desktop.Read().perMonitor)); }
+  void Compose() { desktop.Carry(PlanComposed(places.composed, photoMonitor, desktop.Read().perMonitor, keep)); }
   bool Exit(bool sessionEnding = false, const std::string& failing = "") {
     RestorePlan plan = PlanRestore(keep, desktop.Read(), places);
     std::vector<bool> results = desktop.Carry(plan.steps, failing);
@@ -166,21 +166,109 @@ TEST(WallpaperProtocol, PlausiblePicturesAreCountedInUtf16Units) {
   for (const Case& c : cases) EXPECT_EQ(PlausiblePicture(c.path), c.plausible) << c.path;
 }
 
-// The composed picture goes to the photo desktop's monitor alone, centred; without the interface
-// the profile is told "centred, not tiled" before the picture is set.
+// The composed picture goes to the photo desktop's monitor alone; the other monitors keep theirs.
 TEST(WallpaperProtocol, TheComposedBackgroundGoesOnlyWhereThePhotoDesktopIs) {
   Desktop desktop(UsersBackground());
-  desktop.Carry(PlanComposed(kPlaces.composed, "\\\\?\\DISPLAY#B#2", true));
+  desktop.Carry(PlanComposed(kPlaces.composed, "\\\\?\\DISPLAY#B#2", true, UsersBackground()));
   EXPECT_EQ(desktop.Read().pictures[0].picture, "D:\\相册\\海.jpg");
   EXPECT_EQ(desktop.Read().pictures[1].picture, kPlaces.composed);
-  EXPECT_EQ(desktop.Read().position, Position::Center);
+}
 
-  std::vector<Step> fallback = PlanComposed(kPlaces.composed, "", false);
-  ASSERT_EQ(fallback.size(), 2u);
-  EXPECT_EQ(fallback[0].kind, Step::Kind::SetStyle);
-  EXPECT_EQ(fallback[0].style, "0");
-  EXPECT_EQ(fallback[0].tile, "0");
-  EXPECT_EQ(fallback[1].kind, Step::Kind::SetPicture);
+const Step* Find(const std::vector<Step>& steps, Step::Kind kind) {
+  for (const Step& s : steps)
+    if (s.kind == kind) return &s;
+  return nullptr;
+}
+
+// The composed picture is made at its monitor's size, so every position but span shows it pixel
+// for pixel: the user's position (one for every monitor) stays, and the exit has nothing to set
+// back. Span, or a position not known, is changed to centred; the exit sets span back.
+TEST(WallpaperProtocol, TheUsersPositionStaysWhenItShowsTheComposedPictureAsMade) {
+  constexpr auto kNone = Position::Unknown;  // no SetPosition step
+  struct Case {
+    Position users, composedSets, exitSets, after;
+  } cases[] = {
+      {Position::Center, kNone, kNone, Position::Center},  {Position::Tile, kNone, kNone, Position::Tile},
+      {Position::Stretch, kNone, kNone, Position::Stretch}, {Position::Fit, kNone, kNone, Position::Fit},
+      {Position::Fill, kNone, kNone, Position::Fill},
+      {Position::Span, Position::Center, Position::Span, Position::Span},
+      {Position::Unknown, Position::Center, kNone, Position::Center},  // nothing known to set back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.users));
+    Background users = UsersBackground();
+    users.position = c.users;
+    Desktop desktop(users);
+    Record record;
+    Host host{desktop, record, kPlaces, "\\\\?\\DISPLAY#B#2"};
+    host.Start();
+    const std::vector<Step> composed = PlanComposed(kPlaces.composed, host.photoMonitor, true, host.keep);
+    const Step* set = Find(composed, Step::Kind::SetPosition);
+    EXPECT_EQ(set ? set->position : kNone, c.composedSets);
+    desktop.Carry(composed);
+    host.Compose();  // a shell restart applies it again: the same decision
+
+    const RestorePlan plan = PlanRestore(host.keep, desktop.Read(), kPlaces);
+    const Step* back = Find(plan.steps, Step::Kind::SetPosition);
+    EXPECT_EQ(back ? back->position : kNone, c.exitSets);
+    EXPECT_TRUE(host.Exit());
+    EXPECT_EQ(desktop.Read().position, c.after);
+    EXPECT_EQ(desktop.Read().pictures, users.pictures);
+  }
+
+  // A desktop left centred by a host before this one still gets the user's fill back.
+  Background left = UsersBackground();
+  left.position = Position::Center;
+  const Step* back = Find(PlanRestore(UsersBackground(), left, kPlaces).steps, Step::Kind::SetPosition);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->position, Position::Fill);
+}
+
+// Without the interface one picture, of the primary monitor's size, covers every monitor: the
+// profile's centre, tile, stretch, fit and fill all show it pixel for pixel on the primary monitor
+// and stay; span, or a style not known, is set to centred before the picture and set back at the
+// exit, again before the picture.
+TEST(WallpaperProtocol, WithoutTheInterfaceTheProfileStyleStaysUnlessItSpans) {
+  struct Case {
+    const char *style, *tile;
+    bool changed;
+  } cases[] = {
+      {"0", "0", false}, {"0", "1", false}, {"2", "0", false}, {"6", "0", false}, {"10", "0", false},
+      {"10", "", false}, {"22", "0", true}, {"", "", true},    {"7", "0", true},  {"10", "x", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + "/" + c.tile);
+    Background users = OnePicture("D:\\相册\\海.jpg", c.style);
+    users.tile = c.tile;
+    Desktop desktop(users);
+    Record record;
+    Host host{desktop, record, kPlaces, ""};
+    host.Start();
+    const std::vector<Step> composed = PlanComposed(kPlaces.composed, "", false, host.keep);
+    ASSERT_FALSE(composed.empty());
+    EXPECT_EQ(composed.back().kind, Step::Kind::SetPicture);
+    const Step* style = Find(composed, Step::Kind::SetStyle);
+    EXPECT_EQ(style != nullptr, c.changed);
+    if (style) {
+      EXPECT_EQ(style->style, "0");
+      EXPECT_EQ(style->tile, "0");
+      EXPECT_EQ(composed.front().kind, Step::Kind::SetStyle) << "the style is read when the picture is set";
+    }
+    desktop.Carry(composed);
+
+    const RestorePlan plan = PlanRestore(host.keep, desktop.Read(), kPlaces);
+    const Step* back = Find(plan.steps, Step::Kind::SetStyle);
+    const bool known = *c.style != '\0';
+    EXPECT_EQ(back != nullptr, c.changed && known);
+    if (back) {
+      EXPECT_EQ(plan.steps.front().kind, Step::Kind::SetStyle);
+    }
+    EXPECT_TRUE(host.Exit());
+    EXPECT_EQ(desktop.Read().PrimaryPicture(), "D:\\相册\\海.jpg");
+    if (known) {
+      EXPECT_EQ(desktop.Read().style, c.style);
+    }
+  }
 }
 
 // Start, compose, a shell restart (the template is applied again), a reload, the exit: the user's

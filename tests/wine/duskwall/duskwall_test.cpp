@@ -620,22 +620,29 @@ void SetProfileValue(const wchar_t* name, const std::string& value) {
                   static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
 }
 
-// Without the desktop wallpaper interface (Wine's own case) the template's background is shown
-// centred, not tiled or stretched under the frame, and the user's style comes back at the exit.
-TEST_F(DuskwallTest, WithoutTheInterfaceTheTemplateIsCentredAndTheStyleComesBack) {
+// Without the desktop wallpaper interface (Wine's own case) one picture covers every monitor: a
+// style that shows the template's background pixel for pixel on the primary monitor (fill) is
+// left alone; span is set to centred while the host runs and comes back at the exit.
+TEST_F(DuskwallTest, WithoutTheInterfaceOnlyASpannedStyleIsCentredAndItComesBack) {
   const std::string style = ProfileValue(L"WallpaperStyle"), tile = ProfileValue(L"TileWallpaper");
-  SetProfileValue(L"WallpaperStyle", "10");
-  SetProfileValue(L"TileWallpaper", "1");
-  profile::WriteString(settings, "Glowpane", "Photo", "1");
-  StartHost();
   const std::string composed = JoinPath(wallpaper, "background.bmp");
-  ASSERT_TRUE(WaitFor([&] { return NormalisedForCompare(SystemWallpaper()) == NormalisedForCompare(composed); }));
-  EXPECT_EQ(ProfileValue(L"WallpaperStyle"), "0");
-  EXPECT_EQ(ProfileValue(L"TileWallpaper"), "0");
-  ExitByQuit();
-  EXPECT_EQ(SystemWallpaper(), userWallpaper);
-  EXPECT_EQ(ProfileValue(L"WallpaperStyle"), "10");
-  EXPECT_EQ(ProfileValue(L"TileWallpaper"), "1");
+  profile::WriteString(settings, "Glowpane", "Photo", "1");
+  struct Case {
+    const char *style, *tile, *whileRunning;
+  } cases[] = {{"22", "1", "0"}, {"10", "0", "10"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    SetProfileValue(L"WallpaperStyle", c.style);
+    SetProfileValue(L"TileWallpaper", c.tile);
+    StartHost();
+    ASSERT_TRUE(WaitFor([&] { return NormalisedForCompare(SystemWallpaper()) == NormalisedForCompare(composed); }));
+    EXPECT_EQ(ProfileValue(L"WallpaperStyle"), c.whileRunning);
+    EXPECT_EQ(ProfileValue(L"TileWallpaper"), std::string(c.whileRunning) == "0" ? "0" : c.tile);
+    ExitByQuit();
+    EXPECT_EQ(SystemWallpaper(), userWallpaper);
+    EXPECT_EQ(ProfileValue(L"WallpaperStyle"), c.style);
+    EXPECT_EQ(ProfileValue(L"TileWallpaper"), c.tile);
+  }
   SetProfileValue(L"WallpaperStyle", style);
   SetProfileValue(L"TileWallpaper", tile);
 }
@@ -664,10 +671,11 @@ class DuskwallInterfaceTest : public DuskwallTest {
     DuskwallTest::TearDown();
     standin.reset();
   }
-  // Starts the host and waits until the composed background is shown.
+  // Starts the host and waits until the composed background is shown on the first monitor.
   void StartAndCompose() {
     StartHost();
-    ASSERT_TRUE(WaitFor([&] { return standin->LogAt("SetPosition 0") >= 0; }));
+    const std::string composed = std::string("SetWallpaper ") + kLeft + " " + JoinPath(wallpaper, "background.bmp");
+    ASSERT_TRUE(WaitFor([&] { return standin->LogAt(composed) >= 0; }));
   }
 
   static constexpr char kLeft[] = "\\\\?\\DISPLAY#A#1", kRight[] = "\\\\?\\DISPLAY#B#2";
@@ -676,8 +684,9 @@ class DuskwallInterfaceTest : public DuskwallTest {
   std::string left, right, album;
 };
 
-// The composed background goes to the photo desktop's monitor alone, centred; the exit puts
-// every picture back first and starts the slideshow again last, and clears the record.
+// The composed background goes to the photo desktop's monitor alone, under the user's fill (it is
+// made at the monitor's size, so fill shows it pixel for pixel and the other monitor stays filled);
+// the exit puts every picture back first and starts the slideshow again last, and clears the record.
 TEST_F(DuskwallInterfaceTest, TheWholeBackgroundComesBack) {
   users.slideshow = true;
   users.options = 1;
@@ -690,6 +699,7 @@ TEST_F(DuskwallInterfaceTest, TheWholeBackgroundComesBack) {
   EXPECT_GE(standin->LogAt(std::string("SetWallpaper ") + kLeft + " " + composed), 0);
   EXPECT_EQ(standin->LogAt(std::string("SetWallpaper ") + kRight), -1) << "the other monitor keeps its picture";
   EXPECT_EQ(standin->LogAt("SetWallpaper *"), -1);
+  EXPECT_EQ(standin->LogAt("SetPosition"), -1) << "the user's fill stays";
   EXPECT_EQ(Key("Wallpaper"), left) << "the mark is the primary monitor's picture";
   EXPECT_TRUE(files::IsFile(JoinPath(install, "UserBackground.ini")));
   EXPECT_EQ(SystemWallpaper(), userWallpaper) << "the profile's single picture is left alone";
@@ -699,6 +709,19 @@ TEST_F(DuskwallInterfaceTest, TheWholeBackgroundComesBack) {
   EXPECT_GT(standin->LastLogAt("SetSlideshow "), standin->LastLogAt("SetWallpaper ")) << "the slideshow goes last";
   EXPECT_EQ(Key("Wallpaper"), "null");
   EXPECT_FALSE(files::Exists(JoinPath(install, "UserBackground.ini")));
+}
+
+// Span would stretch the composed picture across both monitors: it is set to centred while the
+// host runs, the only time the position changes, and the exit sets span back after the pictures.
+TEST_F(DuskwallInterfaceTest, ASpanningPositionIsCentredWhileTheHostRunsAndComesBack) {
+  users.position = 5;  // span
+  standin->Show(users);
+  const std::string shown = standin->State();
+  StartAndCompose();
+  ASSERT_TRUE(WaitFor([&] { return standin->LogAt("SetPosition 0") >= 0; }));
+  ExitByQuit();
+  EXPECT_EQ(standin->State(), shown);
+  EXPECT_GT(standin->LastLogAt("SetPosition 5"), standin->LastLogAt("SetWallpaper ")) << "the position follows the pictures";
 }
 
 // A slideshow the system rotates from a collection of its own has no items any interface takes
