@@ -195,9 +195,10 @@ if [ "$mode" = online ]; then
   wait_window() { for _ in $(seq 1 300); do has_window "$1" && return 0; sleep 0.1; done; return 1; }
   wine_exec "$install/Lumora.exe" &
   result="$root/build/run/online.txt"
-  wine_exec "$standins/press_set_desktop.exe" download "$(wine_path "$result")" || true
+  wine_exec "$standins/press_set_desktop.exe" tip "$(wine_path "$result")" || true
   cat "$result" 2>/dev/null || true
   /usr/bin/import -window root "$shots/online-tip.png"
+  wine_exec "$standins/press_set_desktop.exe" download "$(wine_path "$result")" || true
   wait_window '请选择模板' && /usr/bin/import -window root "$shots/online-chooser.png"
   if wait_window '正在更新模板'; then
     sleep 2  # a few pieces of the slow package have arrived

@@ -15,6 +15,8 @@
 // script: the RESULT files say what happened.
 //   press_set_desktop.exe download RESULT  waits for the main program's tip of new templates and
 //       presses "下载模板"; RESULT receives the tip's text. Exit code 0 when it was pressed.
+//   press_set_desktop.exe tip RESULT  the same wait without the press, so the run can take a
+//       screenshot of the tip before it asks for the chooser.
 #include <windows.h>
 
 #include <chrono>
@@ -130,7 +132,7 @@ int Finish() {
   return done ? 0 : 1;
 }
 
-int Download(const std::string& resultFile) {
+int Download(const std::string& resultFile, bool press) {
   HWND main = nullptr;
   bool shown = test::WaitFor([&] {
     main = MainWindow();
@@ -138,7 +140,7 @@ int Download(const std::string& resultFile) {
   }, seconds(120));
   files::WriteAll(resultFile, shown ? "tip: " + test::WindowText(GetDlgItem(main, kTip)) + "\n" : "no tip\n");
   if (!shown) return 1;
-  test::Click(main, kDownload);
+  if (press) test::Click(main, kDownload);
   return 0;
 }
 
@@ -148,7 +150,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (__argc >= 4 && std::wstring(__wargv[1]) == L"press")
     return Press(U8(__wargv[2]), U8(__wargv[3]), __argc >= 5 ? U8(__wargv[4]) : std::string());
   if (__argc >= 2 && std::wstring(__wargv[1]) == L"finish") return Finish();
-  if (__argc >= 3 && std::wstring(__wargv[1]) == L"download") return Download(U8(__wargv[2]));
+  if (__argc >= 3 && std::wstring(__wargv[1]) == L"download") return Download(U8(__wargv[2]), true);
+  if (__argc >= 3 && std::wstring(__wargv[1]) == L"tip") return Download(U8(__wargv[2]), false);
   if (__argc >= 3 && std::wstring(__wargv[1]) == L"photos") return Photos(U8(__wargv[2]));
   return 2;
 }
