@@ -14,6 +14,7 @@
 #include "base/win/wstr.h"
 #include "duskwall/background.h"
 #include "duskwall/flash_call.h"
+#include "duskwall/frame_plan.h"
 #include "duskwall/host_settings.h"
 #include "duskwall/menu_layer.h"
 #include "duskwall/placement.h"
@@ -72,6 +73,16 @@ HRGN RegionOf(const std::vector<Rect>& rects) {
 void SetSystemWallpaper(const std::string& path) {
   std::wstring w = W(path);
   SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, &w[0], SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE);
+}
+
+// The monitor "Monitor=" names, else the primary one; the system always has one.
+FramePlan PlanFrame(const std::vector<Monitor>& monitors, const std::string& settings) {
+  if (auto plan = ChooseFrameMonitor(monitors, profile::ReadString(settings, kSection, kKeyMonitor, "")))
+    return *plan;
+  Monitor screen;
+  screen.rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  screen.primary = true;
+  return *ChooseFrameMonitor({screen}, "");
 }
 
 bool IsWebAddress(const std::string& url) {
@@ -180,6 +191,8 @@ LRESULT CGlowpaneDlg::OnOwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
           } else if (!m_hWnd && !m_exit && !m_closing) {
             Create(nullptr);  // a frame that could not be made before
           }
+          // Monitors plugged, unplugged, moved or another made primary without a message heard.
+          if (m_hasPlace && !m_settle.Pending() && !SameMonitorLayout(ListMonitors(), m_monitors)) NoteDisplayChange();
           return 0;
         case kSettleTimer:
           KillTimer(m_owner, kSettleTimer);
@@ -361,11 +374,11 @@ void CGlowpaneDlg::PlaceWindow(HWND insertAfter) {
     SetWindowPos(m_hWnd, insertAfter, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
     return;
   }
-  // The placement is on the primary monitor, whose origin is the screen's; the parent may span
-  // the whole virtual screen, whose origin can be negative.
-  POINT origin{m_place.left, m_place.top};
-  if (m_parent) MapWindowPoints(nullptr, m_parent, &origin, 1);
-  SetWindowPos(m_hWnd, insertAfter, origin.x, origin.y, m_place.width(), m_place.height(), flags);
+  // The placement is on the virtual screen; the parent may span it all, from a negative origin.
+  POINT client{0, 0};
+  if (m_parent) ClientToScreen(m_parent, &client);
+  const Rect r = InClient(m_place, client.x, client.y);
+  SetWindowPos(m_hWnd, insertAfter, r.left, r.top, r.width(), r.height(), flags);
 }
 
 void CGlowpaneDlg::OnFrameLost() {
@@ -424,24 +437,28 @@ void CGlowpaneDlg::CreatePhotoMovie() {
 
 bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
   const std::string folder = JoinPath(m_folder, folderName);
+  m_monitors = ListMonitors();
   if (!files::IsFile(JoinPath(folder, kTemplateInfo))) {
     EnableMenuItem(m_menu, ID_PHOTO, MF_BYCOMMAND | MF_GRAYED);
     return false;
   }
   EnableMenuItem(m_menu, ID_PHOTO, MF_BYCOMMAND | MF_ENABLED);
-  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-  TemplateFiles tf = FilesForScreen(cx);
-  m_strConfig = tf.placement;
-  Rect rect = ReadPlacement(JoinPath(folder, tf.placement), cx, cy);
+  // The chosen monitor in physical pixels, and the template scaled to it (see frame_plan.h).
+  FramePlan plan = PlanFrame(m_monitors, SettingsPath());
+  m_strConfig = plan.files.placement;
+  auto picture = LoadImageFile(JoinPath(folder, plan.files.background));
+  FitFrame(plan, ReadPlacementFile(JoinPath(folder, m_strConfig)), picture ? picture->width() : 0,
+           picture ? picture->height() : 0);
+  const Rect rect = plan.onMonitor;
 
   SetWindowRgn(m_hWnd, nullptr, TRUE);
-  m_place = rect;
+  m_place = plan.onScreen;
   m_hasPlace = true;
   PlaceWindow(nullptr);
 
-  if (auto picture = LoadImageFile(JoinPath(folder, tf.background))) {
-    if (ComposeBackground(*picture, cx, cy, rect, folder)) SetSystemWallpaper(JoinPath(folder, kBackgroundFile));
-  }
+  if (picture && ComposeBackground(*picture, plan.monitor.rect.width(), plan.monitor.rect.height(), rect, folder,
+                                   plan.scale))
+    SetSystemWallpaper(JoinPath(folder, kBackgroundFile));
   if (auto mask = LoadImageFile(JoinPath(folder, kMaskFile))) {
     // The system owns the region once it is set.
     if (HRGN rgn = RegionOf(MaskRegion(*mask, rect.width(), rect.height())))

@@ -10,7 +10,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/monitors.h"
 #include "duskwall/placement.h"
 #include "duskwall/shell_layout.h"
 #include "duskwall/win/photo_movie.h"
@@ -120,7 +122,8 @@ class CGlowpaneDlg : public win::CDialog {
   bool m_reapply = false;   // the template is applied again once the round of attempts is over
   unsigned long long m_attachRound = 0;
   bool m_hasPlace = false;
-  Rect m_place{};           // the frame on the primary monitor, screen coordinates
+  Rect m_place{};           // the frame on its monitor, virtual-screen coordinates
+  std::vector<Monitor> m_monitors;  // the layout the template was last applied for
   Debounce m_settle;
   ShellRestarts m_restarts;
 };
