@@ -6,10 +6,11 @@
 //   generation_bench catalogue <template folder>
 //       builds the main window's catalogue from them (scan, order, categories, previews) and
 //       prints one line: templates=<n> ms=<first build> rescan_ms=<second build>
-//   generation_bench run <photo folder> <work folder> [workers]
+//   generation_bench run <photo folder> <work folder> [workers] [frame side]
 //       runs the whole generation of a photo desktop folder on them (one thread unless workers is
-//       given) and prints
-//       one line: photos=<n> ms=<total> ms_per_photo=<x> peak_rss_kb=<k>
+//       given; with a frame side, for a template whose frame is that wide on its monitor, so the
+//       photos are written that large) and prints
+//       one line: photos=<n> ms=<total> ms_per_photo=<x> peak_rss_kb=<k> side=<longer side written>
 //   generation_bench make-detail <file> <width> <height>
 //       writes a JPEG of fine detail (lines of small text, a fence of thin bars) of that size
 //   generation_bench quality <photo>...
@@ -210,7 +211,7 @@ int CatalogueRun(const std::string& folder) {
   return 0;
 }
 
-int Run(const std::string& photoFolder, const std::string& work, unsigned workers) {
+int Run(const std::string& photoFolder, const std::string& work, unsigned workers, int frameSide) {
   // A minimal template: the generation copies it, then converts the photos.
   TemplateInfo tpl;
   tpl.id = 1;
@@ -222,13 +223,26 @@ int Run(const std::string& photoFolder, const std::string& work, unsigned worker
   files::WriteAll(JoinPath(tpl.folder, "1024.htm"), "<html></html>");
   files::WriteAll(JoinPath(tpl.folder, "1280.htm"), "<html></html>");
   files::CreateFolders(JoinPath(work, "Share"));
+  // A frame frameSide × 3/4 of it on a 1280 × 1024 monitor at 100 %, whose background covers it.
+  Monitor monitor;
+  monitor.rect = {0, 0, 1280, 1024};
+  monitor.primary = true;
+  if (frameSide > 0) {
+    std::string bg;
+    if (!EncodeJpeg(MakePhoto(1280, 1024, 5), 90, bg) || !files::WriteAll(JoinPath(tpl.folder, "bg_1280.jpg"), bg))
+      return 1;
+    files::WriteAll(JoinPath(tpl.folder, "config_1280.xml"),
+                    Format("<config><template width=\"%d\" height=\"%d\" scaleX=\"1\" scaleY=\"1\" /></config>",
+                           frameSide, frameSide * 3 / 4));
+  }
 
   int converted = 0;
   GenerateProgress progress{nullptr, [&] { ++converted; }, nullptr};
+  std::vector<PhotoEntry> written;
   std::string page;
   auto t0 = std::chrono::steady_clock::now();
   GenerateStatus status = Generate(photoFolder, JoinPath(work, "Share"), JoinPath(work, "Wallpaper"), tpl, page,
-                                   1280, progress, nullptr, workers);
+                                   1280, progress, &written, workers, nullptr, frameSide > 0 ? &monitor : nullptr);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   if (status != GenerateStatus::Ok) {
     std::fprintf(stderr, "generation failed: %d\n", static_cast<int>(status));
@@ -236,7 +250,10 @@ int Run(const std::string& photoFolder, const std::string& work, unsigned worker
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("photos=%d ms=%.1f ms_per_photo=%.2f peak_rss_kb=%ld\n", converted, ms, ms / converted, ru.ru_maxrss);
+  int side = 0;
+  for (const PhotoEntry& e : written) side = std::max({side, e.width, e.height});
+  std::printf("photos=%d ms=%.1f ms_per_photo=%.2f peak_rss_kb=%ld side=%d\n", converted, ms, ms / converted,
+              ru.ru_maxrss, side);
   return 0;
 }
 
@@ -432,10 +449,11 @@ int main(int argc, char** argv) {
   if ((a.size() == 2 || a.size() == 3) && a[0] == "one") return One(a[1], a.size() == 3 ? std::atoi(a[2].c_str()) : 3);
   if ((a.size() == 4 || a.size() == 5) && a[0] == "apply")
     return Apply(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[3], a.size() == 5 ? std::atoi(a[4].c_str()) : 5);
-  if ((a.size() == 3 || a.size() == 4) && a[0] == "run")
-    return Run(a[1], a[2], a.size() == 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u);
+  if (a.size() >= 3 && a.size() <= 5 && a[0] == "run")
+    return Run(a[1], a[2], a.size() >= 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u,
+               a.size() == 5 ? std::atoi(a[4].c_str()) : 0);
   std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> | make-templates <folder> <count> | "
-                       "catalogue <template folder> | run <photo folder> <work folder> [workers] | make-detail <file> <w> <h> | "
+                       "catalogue <template folder> | run <photo folder> <work folder> [workers] [frame side] | make-detail <file> <w> <h> | "
                        "quality <photo>... | side-by-side <photo> <bmp> | one <photo> [runs] | apply <w> <h> <folder> [runs]\n",
                argv[0]);
   return 2;

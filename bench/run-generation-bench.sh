@@ -10,7 +10,8 @@
 # Then the quality of shrink-on-load (PSNR of the generated pixels against the exact area average
 # of the full decode, on every photo of both sets and on a photo of fine detail, with side-by-side
 # pictures in the work folder), one 108 MP photo (full decode against shrink-on-load), and the
-# host's template apply at 1920x1080 and 2560x1440 against convert doing its picture work.
+# host's template apply at 1920x1080 and 2560x1440 against convert doing its picture work, and the
+# 12 MP set written for a 1200-pixel frame against the same at 600 pixels.
 # Usage: bench/run-generation-bench.sh [build folder] [work folder] [runs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -185,6 +186,25 @@ printf '%-22s %12s %12s %12s\n' "108 MP photo" "full ms" "shrink ms" "ratio"
 printf '%-22s %12s %12s %12s\n' "one conversion" "$(sed -E 's/.*full_ms=([0-9.]+).*/\1/' <<<"$line")" \
   "$(sed -E 's/.*shrink_ms=([0-9.]+).*/\1/' <<<"$line")" "$(sed -E 's/.*ratio=([0-9.]+).*/\1/' <<<"$line")x"
 echo "best of $runs runs, in one process, interleaved; goal: shrink-on-load <= 0.25x of the full decode."
+
+# The photos for a larger frame: the 12 MP set written for the templates' 600 pixels and for a
+# frame 1200 pixels wide (a 480-pixel frame scaled by 2.5 on a large or densely scaled monitor).
+run_frame600() { "$bench" run "$photos" "$out" 1; }
+run_frame1200() { "$bench" run "$photos" "$out" 1 1200; }
+export -f run_frame600 run_frame1200
+photos=$work/4000x3000
+export photos
+: >"$tmp/f600" && : >"$tmp/f1200"
+for ((r = 0; r < runs; r++)); do
+  measure "$tmp/f600" bash -c run_frame600
+  measure "$tmp/f1200" bash -c run_frame1200
+done
+f600=$(awk -v v="$(median "$tmp/f600" 1)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
+f1200=$(awk -v v="$(median "$tmp/f1200" 1)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
+echo
+printf '%-22s %12s %12s %12s\n' "12 MP photos" "600 ms/ph." "1200 ms/ph." "ratio"
+printf '%-22s %12s %12s %12s\n' "frame 1200 px" "$f600" "$f1200" "$(awk -v a="$f1200" -v b="$f600" 'BEGIN { printf "%.2fx", a / b }')"
+echo "medians of $runs runs, one thread, interleaved: the cost of photos sharp in a scaled frame."
 
 # The host's template apply.
 echo

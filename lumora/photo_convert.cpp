@@ -8,10 +8,13 @@
 
 namespace lumora {
 
-PhotoSize PhotoOutputSize(int w, int h) {
-  if (w <= kMaxPhotoSide && h <= kMaxPhotoSide) return {w, h};
-  // The factor is 1 / 600 as a double, written out so the truncation below matches bit for bit.
-  const double sx = w * 0.0016666666666666668, sy = h * 0.0016666666666666668;
+PhotoSize PhotoOutputSize(int w, int h, int maxSide) {
+  if (maxSide < 1) maxSide = kMaxPhotoSide;
+  if (w <= maxSide && h <= maxSide) return {w, h};
+  // The factor is 1 / maxSide as a double (for 600 exactly 0.0016666666666666668), multiplied, so
+  // the truncation below matches bit for bit.
+  const double factor = 1.0 / maxSide;
+  const double sx = w * factor, sy = h * factor;
   const double scale = sx > sy ? sx : sy;
   int nw = static_cast<int>(w / scale), nh = static_cast<int>(h / scale);
   // A strip far longer than wide would truncate to nothing.
@@ -25,24 +28,24 @@ namespace {
 // when the decoder hands over a reduced one.
 class ShrinkSink : public ImageRowSink {
  public:
-  ShrinkSink(Image& out, AreaResampler& resampler, PhotoDecode decode)
-      : out_(out), resampler_(resampler), decode_(decode) {}
+  ShrinkSink(Image& out, AreaResampler& resampler, PhotoDecode decode, int maxSide)
+      : out_(out), resampler_(resampler), decode_(decode), maxSide_(maxSide) {}
   int ReducedScale(int width, int height) override {
     fullW_ = width;
     fullH_ = height;
-    const PhotoSize size = PhotoOutputSize(width, height);
+    const PhotoSize size = PhotoOutputSize(width, height, maxSide_);
     scale_ = decode_ == PhotoDecode::ShrinkOnLoad ? ShrinkOnLoadScale(width, height, size.width, size.height) : 1;
     return scale_;
   }
   bool Begin(int width, int height, int channels) override {
     if (scale_ > 1) {  // reduced by the decoder: the output follows from the photo's own size
       if (width != ReducedSide(fullW_, scale_) || height != ReducedSide(fullH_, scale_)) return false;
-      const PhotoSize size = PhotoOutputSize(fullW_, fullH_);
+      const PhotoSize size = PhotoOutputSize(fullW_, fullH_, maxSide_);
       shrink_ = true;
       return out_.Reset(size.width, size.height, channels) &&
              resampler_.StartReduced(fullW_, fullH_, scale_, &out_);
     }
-    const PhotoSize size = PhotoOutputSize(width, height);
+    const PhotoSize size = PhotoOutputSize(width, height, maxSide_);
     if (!out_.Reset(size.width, size.height, channels)) return false;
     shrink_ = size.width != width || size.height != height;
     return !shrink_ || resampler_.Start(width, height, &out_);
@@ -58,6 +61,7 @@ class ShrinkSink : public ImageRowSink {
   Image& out_;
   AreaResampler& resampler_;
   PhotoDecode decode_;
+  int maxSide_;
   int fullW_ = 0, fullH_ = 0, scale_ = 1;
   bool shrink_ = false;
 };
@@ -79,7 +83,7 @@ std::optional<PhotoSize> PhotoConverter::Encode(const std::string& src, std::str
 
 const Image* PhotoConverter::Shrink(const void* data, size_t size) {
   try {
-    ShrinkSink sink(out_, resampler_, decode_);
+    ShrinkSink sink(out_, resampler_, decode_, maxSide_);
     if (!DecodeImageRows(data, size, sink)) return nullptr;
     return &out_;
   } catch (const std::exception&) {

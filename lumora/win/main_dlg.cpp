@@ -3,12 +3,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "packages/identity.h"
 #include "packages/template_install.h"
 #include "imaging/image_codec.h"
+#include "base/monitors.h"
 #include "base/profile.h"
 #include "base/maker_site.h"
 #include "base/protocol.h"
@@ -502,10 +504,16 @@ bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath, in
   // One converting worker per core; the generation's thread writes the photos in order.
   unsigned workers = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
   const std::string photoFolder = PhotoFolder();
+  // The photo desktop's monitor in physical pixels (asked per-monitor aware, though this window
+  // is not), so the photos are as large as the host's frame comes out on it.
+  const std::optional<Monitor> monitor =
+      target == m_paths.wallpaper
+          ? ChooseMonitor(ListMonitors(), profile::ReadString(m_paths.hostSettings, kHostSettingsSection, kHostMonitorKey))
+          : std::nullopt;
   GenerateStatus status = GenerateStatus::Ok;
   RunKeepingWindowAlive([&] {
     status = Generate(photoFolder, m_paths.share, target, tpl, pagePath, m_fullScreenWidth, progress, nullptr, workers,
-                      unreadable);
+                      unreadable, monitor ? &*monitor : nullptr);
   });
   if (status != GenerateStatus::Ok) {
     UserMessage m = MessageFor(status);
