@@ -148,8 +148,10 @@ LOCPATH=$root/build/locales LC_ALL=hi_IN.UTF-8 LANG=hi_IN.UTF-8 run_gtest wine_t
   wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*Utf8CodePage*'
 wine_stop
 
-stage "the photo desktop on five screens and scales under Wine"
+stage "the photo desktop on five screens and scales, and on two monitors, under Wine"
 scripts/test-displays.sh >"$logs/displays.log" 2>&1 || { cat "$logs/displays.log"; die "display tests failed"; }
+scripts/test-displays.sh --two-monitors >"$logs/two-monitors.log" 2>&1 ||
+  { cat "$logs/two-monitors.log"; die "two-monitor test failed"; }
 
 stage "read-only program folder under Wine"
 # As root, mode bits deny Wine nothing; a read-only bind mount inside a private mount namespace

@@ -1,6 +1,6 @@
 // The photo desktop on the screens of today: run by scripts/test-displays.sh under Xvfb screens of
 // several sizes with the prefix's DPI set, one combination per run (LUMORA_DISPLAY names it, as
-// "1920x1080@120"). The host's frame, its composed background and the generation's photo sizes
+// "1920x1080@120"), and on two monitors of a private Xorg ("two"). The host's frame, its composed background and the generation's photo sizes
 // are checked against what the template comes out as on that screen.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,7 +10,9 @@
 #include "base/files.h"
 #include "base/monitors.h"
 #include "base/paths.h"
+#include "base/profile.h"
 #include "base/protocol.h"
+#include "base/template_scale.h"
 #include "base/text.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
@@ -147,6 +149,58 @@ TEST(DisplayScaleTest, FrameBackgroundAndPhotosFitTheScreen) {
   EXPECT_EQ(under->width(), want->frame.width());
   EXPECT_EQ(under->height(), want->frame.height());
 
+  PostMessageW(frame, WM_QUIT, 0, 0);
+  EXPECT_TRUE(host.Wait(seconds(30)));
+}
+
+// Two monitors side by side (Xorg's dummy screens joined by Xinerama, LUMORA_DISPLAY "two"): the
+// primary one of 1920 × 1080 at the origin and a 1280 × 1024 one to its right. The frame goes where
+// "Monitor=" says, and back to the primary one when that monitor is not there.
+TEST(DisplayScaleTest, TheFrameGoesToTheMonitorTheSettingNames) {
+  const char* name = std::getenv("LUMORA_DISPLAY");
+  if (!name || std::string(name) != "two") GTEST_SKIP() << "run by scripts/test-displays.sh --two-monitors";
+  const std::vector<Monitor> monitors = ListMonitors();
+  ASSERT_EQ(monitors.size(), 2u);
+  const Monitor& primary = monitors[0].primary ? monitors[0] : monitors[1];
+  const Monitor& other = monitors[0].primary ? monitors[1] : monitors[0];
+  EXPECT_EQ(primary.rect, (Rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(other.rect, (Rect{1920, 0, 3200, 1024}));
+  ASSERT_NE(primary.device, other.device);
+
+  TempDir dir;
+  const std::string install = dir / "install";
+  WriteTemplate(dir, "install\\Wallpaper");
+  ASSERT_TRUE(files::CopyTree(ProgramsFolder() + "Duskwall.exe", JoinPath(install, "Duskwall.exe")));
+  for (const char* recorder : {"Renova.exe", "Tabulon.exe", "Lumora.exe", "Menu\\Hollowframe.exe"})
+    ASSERT_TRUE(files::CopyTree(StandinsFolder() + "record_args.exe", JoinPath(install, recorder)));
+  dir.Write("install\\empty.swf", "empty");
+  const std::string settings = JoinPath(install, "Glowpane.ini");
+  dir.Write("install\\Glowpane.ini", "[Glowpane]\r\nPhoto=1\r\nPlayer=native\r\nMonitor=" + other.device + "\r\n");
+  Process host = Process::Start(JoinPath(install, "Duskwall.exe"));
+  HWND frame = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    auto shown = win::FindVisibleTopLevel(protocol::kPropHost);
+    frame = shown.empty() ? nullptr : shown.front();
+    return frame != nullptr;
+  }, seconds(60)));
+  auto rectOf = [&] {
+    RECT r{};
+    GetWindowRect(frame, &r);
+    return Rect{r.left, r.top, r.right, r.bottom};
+  };
+  // 1280 × 1024 at 100 % with a 1280 × 960 background: s = 1024 / 960, on the right-hand monitor.
+  const Rect onOther = PlaceTemplate(ReadPlacementFile(JoinPath(install, "Wallpaper\\config_1280.xml")), 1280, 1024,
+                                     1024.0 / 960).Offset(1920, 0);
+  EXPECT_EQ(rectOf(), onOther);
+  auto screen = LoadImageFile(JoinPath(install, "Wallpaper\\background.bmp"));
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->width(), 1280);
+  EXPECT_EQ(screen->height(), 1024);
+
+  // The monitor is gone: the primary one, at the next reload.
+  profile::WriteString(settings, "Glowpane", "Monitor", "\\\\.\\DISPLAY9");
+  PostMessageW(frame, protocol::WM_DESKTOP_RELOAD, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return rectOf() == Rect{1170, 450, 1890, 990}; }, seconds(20))) << rectOf().left;
   PostMessageW(frame, WM_QUIT, 0, 0);
   EXPECT_TRUE(host.Wait(seconds(30)));
 }
