@@ -37,8 +37,10 @@ int TruncateToInt(double v) {
 
 }  // namespace
 
+bool IsSmallClass(int physicalWidth, int dpi) { return physicalWidth / ScaleOf(dpi) <= kSmallClassWidth; }
+
 TemplateFiles FilesForMonitor(int physicalWidth, int dpi) {
-  if (physicalWidth / ScaleOf(dpi) <= kSmallClassWidth) return {"bg_1024.jpg", "config_1024.xml"};
+  if (IsSmallClass(physicalWidth, dpi)) return {"bg_1024.jpg", "config_1024.xml"};
   return {"bg_1280.jpg", "config_1280.xml"};
 }
 

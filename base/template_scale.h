@@ -23,7 +23,9 @@ inline constexpr int kSmallClassWidth = 1024;
 inline constexpr int kBaseDpi = 96;
 
 // The class of a monitor by its logical width, physicalWidth / d (a DPI of zero or less counts as
-// 96), so a 2048-pixel monitor at 200 % takes the 1024 files.
+// 96): at most 1024 logical pixels is the small class, so a 2048-pixel monitor at 200 % takes the
+// 1024 files.
+bool IsSmallClass(int physicalWidth, int dpi);
 TemplateFiles FilesForMonitor(int physicalWidth, int dpi);
 
 // s above; a side of the picture that is not positive (no picture) leaves its term out.

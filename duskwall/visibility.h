@@ -35,7 +35,7 @@ struct ScreenFacts {
   int notificationState = kStateUnknown;
   bool sessionLocked = false;
   ForegroundFacts foreground;
-  Rect primaryMonitor;
+  Rect primaryMonitor;  // the monitor the photo desktop is on (the primary one unless "Monitor=" says)
 };
 
 // A window hides the desktop when it covers at least this share of the primary monitor: a

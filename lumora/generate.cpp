@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/template_scale.h"
 #include "base/text.h"
 #include "lumora/messages.h"
 #include "lumora/photo_batch.h"
@@ -84,7 +85,11 @@ static GenerateStatus Build(const std::string& photoFolder, const std::string& s
     return GenerateStatus::PhotoWriteFailed;
 
   pagePath = JoinPath(targetFolder, Format("%08X.html", TickCount()));
-  const std::string& variant = fullScreenWidth > kWideScreenWidth ? tpl.page2 : tpl.page1;
+  // The page of the host's size class on the photo desktop's monitor (its logical width), else of
+  // the full-screen width.
+  const bool wide = frameMonitor ? !IsSmallClass(frameMonitor->rect.width(), frameMonitor->dpi)
+                                 : fullScreenWidth > kWideScreenWidth;
+  const std::string& variant = wide ? tpl.page2 : tpl.page1;
   if (!files::CopyTree(JoinPath(building, variant), JoinPath(building, FileNameOf(pagePath))))
     return GenerateStatus::PageCopyFailed;
   return GenerateStatus::Ok;

@@ -57,7 +57,8 @@ inline constexpr char kPreviousSuffix[] = ".old";
 // whole photos on that many threads while the calling thread waits and writes them; names,
 // skipping and progress steps stay exactly those of one thread (see ConvertPhotos). frameMonitor,
 // when given, is the monitor the photo desktop will be shown on: the photos are then written as
-// large as its frame comes out there (PhotoSideForMonitor), else at most 600 pixels.
+// large as its frame comes out there (PhotoSideForMonitor), else at most 600 pixels, and the page
+// variant is that of the host's size class there (wider than 1024 logical pixels: the second).
 GenerateStatus Generate(const std::string& photoFolder, const std::string& sharedFolder,
                         const std::string& targetFolder, const TemplateInfo& tpl, std::string& pagePath,
                         int fullScreenWidth, const GenerateProgress& progress = {},

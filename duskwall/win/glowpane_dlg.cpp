@@ -668,7 +668,7 @@ void CGlowpaneDlg::CheckVisibility() {
     visible = GetClipBox(dc, &clip) != NULLREGION;
     ReleaseDC(m_hWnd, dc);
     // A composited desktop reports no covering window in the clip box: ask what is in front.
-    if (visible) visible = WhyUnseen(ReadScreenFacts()) == Unseen::No;
+    if (visible) visible = WhyUnseen(ReadScreenFacts(m_hWnd)) == Unseen::No;
   }
   if (visible == m_bPlaying) return;
   m_bPlaying = visible;

@@ -157,6 +157,15 @@ TEST_F(Generation, PhotosAreAsLargeAsTheFrameOnTheMonitor) {
     ASSERT_TRUE(img);
     EXPECT_EQ((PhotoSize{img->width(), img->height()}), c.a) << "list.xml carries the real size";
   }
+  // The page follows the host's size class on that monitor: 2048 at 200 % is a 1024 screen.
+  Monitor dense = laptop;
+  dense.rect = {0, 0, 2048, 1536};
+  ASSERT_EQ(Generate(photos, dir / "Share", target, tpl, page, 2048, progress, &list, 1, &unreadable, &dense),
+            GenerateStatus::Ok);
+  EXPECT_EQ(Read(page), "small page");
+  ASSERT_EQ(Generate(photos, dir / "Share", target, tpl, page, 1000, progress, &list, 1, &unreadable, &laptop),
+            GenerateStatus::Ok);
+  EXPECT_EQ(Read(page), "wide page");
 }
 
 TEST_F(Generation, ACameraJpegOverAHundredMegapixelsIsConverted) {
