@@ -21,10 +21,12 @@
 //   generation_bench one <photo> [runs]
 //       one conversion of a (large) photo, full decode against shrink-on-load in the same run:
 //       full_ms=<x> shrink_ms=<y> ratio=<y / x> (best of the runs)
-//   generation_bench apply <width> <height> <template folder> [runs]
+//   generation_bench apply <width> <height> <template folder> [runs] [dpi]
 //       the host's template apply for a screen of that size: background picture read and
 //       composed, "background.bmp" and "bg_swf.jpg" written, the mask read and turned into the
-//       window region: apply_ms=<median> (the template is written first if the folder is new)
+//       window region: apply_ms=<median> scale=<s> (the template is written first if the folder is
+//       new). With a DPI the background is a template's 1280x960 one, enlarged by the template
+//       scale for that screen and DPI (written into <template folder>-1280 apart).
 // bench/run-generation-bench.sh compares it with its peers on the same files.
 #include <sys/resource.h>
 
@@ -43,6 +45,7 @@
 #include "imaging/image_codec.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/template_scale.h"
 #include "duskwall/background.h"
 #include "lumora/generate.h"
 #include "lumora/photo_convert.h"
@@ -404,7 +407,7 @@ int One(const std::string& file, int runs) {
 bool MakeApplyTemplate(const std::string& folder, int w, int h) {
   files::CreateFolders(folder);
   std::string jpeg;
-  if (!EncodeJpeg(MakePhoto(w + 64, h + 48, 99), 90, jpeg) || !files::WriteAll(JoinPath(folder, "background.jpg"), jpeg))
+  if (!EncodeJpeg(MakePhoto(w, h, 99), 90, jpeg) || !files::WriteAll(JoinPath(folder, "background.jpg"), jpeg))
     return false;
   const int mw = 480, mh = 360, r = 24;
   Image mask = Image::Create(mw, mh);
@@ -417,22 +420,30 @@ bool MakeApplyTemplate(const std::string& folder, int w, int h) {
   return SaveBmp(mask, JoinPath(folder, "mask.bmp"));
 }
 
-int Apply(int w, int h, const std::string& folder, int runs) {
-  if (!files::IsFile(JoinPath(folder, "background.jpg")) && !MakeApplyTemplate(folder, w, h)) return 1;
-  const host::Rect rect{w - 560, h - 420, w - 80, h - 60};
+int Apply(int w, int h, const std::string& templateFolder, int runs, int dpi) {
+  const std::string folder = dpi > 0 ? templateFolder + "-1280" : templateFolder;
+  const int bw = dpi > 0 ? 1280 : w + 64, bh = dpi > 0 ? 960 : h + 48;
+  if (!files::IsFile(JoinPath(folder, "background.jpg")) && !MakeApplyTemplate(folder, bw, bh)) return 1;
+  const double s = dpi > 0 ? TemplateScale(dpi, w, h, bw, bh) : 1.0;
+  TemplatePlacement frame;
+  frame.width = 480;
+  frame.height = 360;
+  frame.toRight = 80;
+  frame.toBottom = 60;
+  const host::Rect rect = PlaceTemplate(frame, w, h, s);
   std::vector<double> times;
   size_t runsOfRegion = 0;
   for (int r = 0; r < runs; ++r) {
     auto t0 = std::chrono::steady_clock::now();
     auto picture = LoadImageFile(JoinPath(folder, "background.jpg"));
-    if (!picture || !host::ComposeBackground(*picture, w, h, rect, folder)) return 1;
+    if (!picture || !host::ComposeBackground(*picture, w, h, rect, folder, s)) return 1;
     auto mask = LoadImageFile(JoinPath(folder, "mask.bmp"));
     if (!mask) return 1;
     runsOfRegion = host::MaskRegion(*mask, rect.width(), rect.height()).size();
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(times.begin(), times.end());
-  std::printf("screen=%dx%d apply_ms=%.1f region_rects=%zu\n", w, h, times[times.size() / 2], runsOfRegion);
+  std::printf("screen=%dx%d apply_ms=%.1f region_rects=%zu scale=%.3f\n", w, h, times[times.size() / 2], runsOfRegion, s);
   return 0;
 }
 
@@ -447,14 +458,15 @@ int main(int argc, char** argv) {
   if (a.size() >= 2 && a[0] == "quality") return Quality({a.begin() + 1, a.end()});
   if (a.size() == 3 && a[0] == "side-by-side") return SideBySide(a[1], a[2]);
   if ((a.size() == 2 || a.size() == 3) && a[0] == "one") return One(a[1], a.size() == 3 ? std::atoi(a[2].c_str()) : 3);
-  if ((a.size() == 4 || a.size() == 5) && a[0] == "apply")
-    return Apply(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[3], a.size() == 5 ? std::atoi(a[4].c_str()) : 5);
+  if (a.size() >= 4 && a.size() <= 6 && a[0] == "apply")
+    return Apply(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[3], a.size() >= 5 ? std::atoi(a[4].c_str()) : 5,
+                 a.size() == 6 ? std::atoi(a[5].c_str()) : 0);
   if (a.size() >= 3 && a.size() <= 5 && a[0] == "run")
     return Run(a[1], a[2], a.size() >= 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u,
                a.size() == 5 ? std::atoi(a[4].c_str()) : 0);
   std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> | make-templates <folder> <count> | "
                        "catalogue <template folder> | run <photo folder> <work folder> [workers] [frame side] | make-detail <file> <w> <h> | "
-                       "quality <photo>... | side-by-side <photo> <bmp> | one <photo> [runs] | apply <w> <h> <folder> [runs]\n",
+                       "quality <photo>... | side-by-side <photo> <bmp> | one <photo> [runs] | apply <w> <h> <folder> [runs] [dpi]\n",
                argv[0]);
   return 2;
 }

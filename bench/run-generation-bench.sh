@@ -11,7 +11,8 @@
 # of the full decode, on every photo of both sets and on a photo of fine detail, with side-by-side
 # pictures in the work folder), one 108 MP photo (full decode against shrink-on-load), and the
 # host's template apply at 1920x1080 and 2560x1440 against convert doing its picture work, and the
-# 12 MP set written for a 1200-pixel frame against the same at 600 pixels.
+# 12 MP set written for a 1200-pixel frame against the same at 600 pixels, and the apply from a
+# template's background enlarged to cover 1920x1080, 2880x1800 and 3840x2160 screens.
 # Usage: bench/run-generation-bench.sh [build folder] [work folder] [runs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -229,4 +230,14 @@ for screen in 1920x1080 2560x1440; do
 done
 echo "medians; lumora in its process (picture read, background composed, background.bmp and bg_swf.jpg"
 echo "written, mask read, window region made), convert with its start. Goal: lumora <= 150 ms at 1920x1080."
+# The same from a template's 1280x960 background enlarged to cover the screen (the template scale).
+echo
+printf '%-22s %14s %10s\n' "apply, enlarged" "lumora ms" "scale"
+for screen in 1920x1080@96 2880x1800@192 3840x2160@192; do
+  size=${screen%@*} dpi=${screen#*@}
+  line=$("$bench" apply "${size%x*}" "${size#*x}" "$work/apply-${size}" 5 "$dpi")
+  printf '%-22s %14s %10s\n' "$screen" "$(sed -E 's/.*apply_ms=([0-9.]+).*/\1/' <<<"$line")" \
+    "$(sed -E 's/.*scale=([0-9.]+).*/\1/' <<<"$line")"
+done
+echo "medians of 5 in one process; the enlarging makes only the screen's part of the scaled picture."
 echo "machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
