@@ -78,8 +78,8 @@ TEST(DisplayScaleTest, FrameBackgroundAndPhotosFitTheScreen) {
   const Display* want = Find(name);
   ASSERT_NE(want, nullptr) << name << " is not in the table";
 
-  // The monitor as the main program sees it, whose windows are DPI unaware: physical pixels and
-  // the monitor's scale all the same.
+  // The monitor as a DPI-unaware thread reads it: physical pixels and the monitor's scale all
+  // the same.
   using SetAwareness = HANDLE(WINAPI*)(HANDLE);
   auto set = reinterpret_cast<SetAwareness>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
