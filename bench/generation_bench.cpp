@@ -12,10 +12,11 @@
 //   generation_bench catalogue <template folder>
 //       builds the main window's catalogue from them (scan, order, categories, previews) and
 //       prints one line: templates=<n> ms=<first build> rescan_ms=<second build>
-//   generation_bench run <photo folder> <work folder> [workers]
+//   generation_bench run <photo folder> <work folder> [workers] [frame side]
 //       runs the whole generation of a photo desktop folder on them (one thread unless workers is
-//       given) and prints
-//       one line: photos=<n> ms=<total> ms_per_photo=<x> peak_rss_kb=<k>
+//       given; with a frame side, for a template whose frame is that wide on its monitor, so the
+//       photos are written that large) and prints
+//       one line: photos=<n> ms=<total> ms_per_photo=<x> peak_rss_kb=<k> side=<longer side written>
 //   generation_bench make-detail <file> <width> <height>
 //       writes a JPEG of fine detail (lines of small text, a fence of thin bars) of that size
 //   generation_bench quality <photo>...
@@ -26,10 +27,12 @@
 //   generation_bench one <photo> [runs]
 //       one conversion of a (large) photo, full decode against shrink-on-load in the same run:
 //       full_ms=<x> shrink_ms=<y> ratio=<y / x> (best of the runs)
-//   generation_bench apply <width> <height> <template folder> [runs]
+//   generation_bench apply <width> <height> <template folder> [runs] [dpi]
 //       the host's template apply for a screen of that size: background picture read and
 //       composed, "background.bmp" and "bg_swf.jpg" written, the mask read and turned into the
-//       window region: apply_ms=<median> (the template is written first if the folder is new)
+//       window region: apply_ms=<median> scale=<s> (the template is written first if the folder is
+//       new). With a DPI the background is a template's 1280x960 one, enlarged by the template
+//       scale for that screen and DPI (written into <template folder>-1280 apart).
 // bench/run-generation-bench.sh compares it with its peers on the same files.
 #include <dirent.h>
 #include <sys/resource.h>
@@ -54,6 +57,7 @@
 #include "imaging/image_codec.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/template_scale.h"
 #include "duskwall/background.h"
 #include "lumora/generate.h"
 #include "lumora/photo_convert.h"
@@ -301,7 +305,7 @@ int CatalogueRun(const std::string& folder) {
   return 0;
 }
 
-int Run(const std::string& photoFolder, const std::string& work, unsigned workers) {
+int Run(const std::string& photoFolder, const std::string& work, unsigned workers, int frameSide) {
   // A minimal template: the generation copies it, then converts the photos.
   TemplateInfo tpl;
   tpl.id = 1;
@@ -313,13 +317,26 @@ int Run(const std::string& photoFolder, const std::string& work, unsigned worker
   files::WriteAll(JoinPath(tpl.folder, "1024.htm"), "<html></html>");
   files::WriteAll(JoinPath(tpl.folder, "1280.htm"), "<html></html>");
   files::CreateFolders(JoinPath(work, "Share"));
+  // A frame frameSide × 3/4 of it on a 1280 × 1024 monitor at 100 %, whose background covers it.
+  Monitor monitor;
+  monitor.rect = {0, 0, 1280, 1024};
+  monitor.primary = true;
+  if (frameSide > 0) {
+    std::string bg;
+    if (!EncodeJpeg(MakePhoto(1280, 1024, 5), 90, bg) || !files::WriteAll(JoinPath(tpl.folder, "bg_1280.jpg"), bg))
+      return 1;
+    files::WriteAll(JoinPath(tpl.folder, "config_1280.xml"),
+                    Format("<config><template width=\"%d\" height=\"%d\" scaleX=\"1\" scaleY=\"1\" /></config>",
+                           frameSide, frameSide * 3 / 4));
+  }
 
   int converted = 0;
   GenerateProgress progress{nullptr, [&] { ++converted; }, nullptr};
+  std::vector<PhotoEntry> written;
   std::string page;
   auto t0 = std::chrono::steady_clock::now();
   GenerateStatus status = Generate(photoFolder, JoinPath(work, "Share"), JoinPath(work, "Wallpaper"), tpl, page,
-                                   1280, progress, nullptr, workers);
+                                   1280, progress, &written, workers, nullptr, frameSide > 0 ? &monitor : nullptr);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   if (status != GenerateStatus::Ok) {
     std::fprintf(stderr, "generation failed: %d\n", static_cast<int>(status));
@@ -327,7 +344,10 @@ int Run(const std::string& photoFolder, const std::string& work, unsigned worker
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("photos=%d ms=%.1f ms_per_photo=%.2f peak_rss_kb=%ld\n", converted, ms, ms / converted, ru.ru_maxrss);
+  int side = 0;
+  for (const PhotoEntry& e : written) side = std::max({side, e.width, e.height});
+  std::printf("photos=%d ms=%.1f ms_per_photo=%.2f peak_rss_kb=%ld side=%d\n", converted, ms, ms / converted,
+              ru.ru_maxrss, side);
   return 0;
 }
 
@@ -478,7 +498,7 @@ int One(const std::string& file, int runs) {
 bool MakeApplyTemplate(const std::string& folder, int w, int h) {
   files::CreateFolders(folder);
   std::string jpeg;
-  if (!EncodeJpeg(MakePhoto(w + 64, h + 48, 99), 90, jpeg) || !files::WriteAll(JoinPath(folder, "background.jpg"), jpeg))
+  if (!EncodeJpeg(MakePhoto(w, h, 99), 90, jpeg) || !files::WriteAll(JoinPath(folder, "background.jpg"), jpeg))
     return false;
   const int mw = 480, mh = 360, r = 24;
   Image mask = Image::Create(mw, mh);
@@ -491,22 +511,30 @@ bool MakeApplyTemplate(const std::string& folder, int w, int h) {
   return SaveBmp(mask, JoinPath(folder, "mask.bmp"));
 }
 
-int Apply(int w, int h, const std::string& folder, int runs) {
-  if (!files::IsFile(JoinPath(folder, "background.jpg")) && !MakeApplyTemplate(folder, w, h)) return 1;
-  const host::Rect rect{w - 560, h - 420, w - 80, h - 60};
+int Apply(int w, int h, const std::string& templateFolder, int runs, int dpi) {
+  const std::string folder = dpi > 0 ? templateFolder + "-1280" : templateFolder;
+  const int bw = dpi > 0 ? 1280 : w + 64, bh = dpi > 0 ? 960 : h + 48;
+  if (!files::IsFile(JoinPath(folder, "background.jpg")) && !MakeApplyTemplate(folder, bw, bh)) return 1;
+  const double s = dpi > 0 ? TemplateScale(dpi, w, h, bw, bh) : 1.0;
+  TemplatePlacement frame;
+  frame.width = 480;
+  frame.height = 360;
+  frame.toRight = 80;
+  frame.toBottom = 60;
+  const host::Rect rect = PlaceTemplate(frame, w, h, s);
   std::vector<double> times;
   size_t runsOfRegion = 0;
   for (int r = 0; r < runs; ++r) {
     auto t0 = std::chrono::steady_clock::now();
     auto picture = LoadImageFile(JoinPath(folder, "background.jpg"));
-    if (!picture || !host::ComposeBackground(*picture, w, h, rect, folder)) return 1;
+    if (!picture || !host::ComposeBackground(*picture, w, h, rect, folder, s)) return 1;
     auto mask = LoadImageFile(JoinPath(folder, "mask.bmp"));
     if (!mask) return 1;
     runsOfRegion = host::MaskRegion(*mask, rect.width(), rect.height()).size();
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(times.begin(), times.end());
-  std::printf("screen=%dx%d apply_ms=%.1f region_rects=%zu\n", w, h, times[times.size() / 2], runsOfRegion);
+  std::printf("screen=%dx%d apply_ms=%.1f region_rects=%zu scale=%.3f\n", w, h, times[times.size() / 2], runsOfRegion, s);
   return 0;
 }
 
@@ -523,13 +551,15 @@ int main(int argc, char** argv) {
   if (a.size() >= 2 && a[0] == "quality") return Quality({a.begin() + 1, a.end()});
   if (a.size() == 3 && a[0] == "side-by-side") return SideBySide(a[1], a[2]);
   if ((a.size() == 2 || a.size() == 3) && a[0] == "one") return One(a[1], a.size() == 3 ? std::atoi(a[2].c_str()) : 3);
-  if ((a.size() == 4 || a.size() == 5) && a[0] == "apply")
-    return Apply(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[3], a.size() == 5 ? std::atoi(a[4].c_str()) : 5);
-  if ((a.size() == 3 || a.size() == 4) && a[0] == "run")
-    return Run(a[1], a[2], a.size() == 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u);
+  if (a.size() >= 4 && a.size() <= 6 && a[0] == "apply")
+    return Apply(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[3], a.size() >= 5 ? std::atoi(a[4].c_str()) : 5,
+                 a.size() == 6 ? std::atoi(a[5].c_str()) : 0);
+  if (a.size() >= 3 && a.size() <= 5 && a[0] == "run")
+    return Run(a[1], a[2], a.size() >= 4 ? static_cast<unsigned>(std::atoi(a[3].c_str())) : 1u,
+               a.size() == 5 ? std::atoi(a[4].c_str()) : 0);
   std::fprintf(stderr, "usage: %s make-set <folder> <width> <height> <count> [phone] | floor <photo folder> | make-templates <folder> <count> | "
-                       "catalogue <template folder> | run <photo folder> <work folder> [workers] | make-detail <file> <w> <h> | "
-                       "quality <photo>... | side-by-side <photo> <bmp> | one <photo> [runs] | apply <w> <h> <folder> [runs]\n",
+                       "catalogue <template folder> | run <photo folder> <work folder> [workers] [frame side] | make-detail <file> <w> <h> | "
+                       "quality <photo>... | side-by-side <photo> <bmp> | one <photo> [runs] | apply <w> <h> <folder> [runs] [dpi]\n",
                argv[0]);
   return 2;
 }

@@ -14,7 +14,9 @@
 # Then the quality of shrink-on-load (PSNR of the generated pixels against the exact area average
 # of the full decode, on every photo of both sets and on a photo of fine detail, with side-by-side
 # pictures in the work folder), one 108 MP photo (full decode against shrink-on-load), and the
-# host's template apply at 1920x1080 and 2560x1440 against convert doing its picture work.
+# host's template apply at 1920x1080 and 2560x1440 against convert doing its picture work, and the
+# 12 MP set written for a 1200-pixel frame against the same at 600 pixels, and the apply from a
+# template's background enlarged to cover 1920x1080, 2880x1800 and 3840x2160 screens.
 # Usage: bench/run-generation-bench.sh [build folder] [work folder] [runs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -204,6 +206,25 @@ printf '%-22s %12s %12s %12s\n' "one conversion" "$(sed -E 's/.*full_ms=([0-9.]+
   "$(sed -E 's/.*shrink_ms=([0-9.]+).*/\1/' <<<"$line")" "$(sed -E 's/.*ratio=([0-9.]+).*/\1/' <<<"$line")x"
 echo "best of $runs runs, in one process, interleaved; goal: shrink-on-load <= 0.25x of the full decode."
 
+# The photos for a larger frame: the 12 MP set written for the templates' 600 pixels and for a
+# frame 1200 pixels wide (a 480-pixel frame scaled by 2.5 on a large or densely scaled monitor).
+run_frame600() { "$bench" run "$photos" "$out" 1; }
+run_frame1200() { "$bench" run "$photos" "$out" 1 1200; }
+export -f run_frame600 run_frame1200
+photos=$work/4000x3000
+export photos
+: >"$tmp/f600" && : >"$tmp/f1200"
+for ((r = 0; r < runs; r++)); do
+  measure "$tmp/f600" bash -c run_frame600
+  measure "$tmp/f1200" bash -c run_frame1200
+done
+f600=$(awk -v v="$(median "$tmp/f600" 1)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
+f1200=$(awk -v v="$(median "$tmp/f1200" 1)" -v n=$count 'BEGIN { printf "%.1f", v * 1000 / n }')
+echo
+printf '%-22s %12s %12s %12s\n' "12 MP photos" "600 ms/ph." "1200 ms/ph." "ratio"
+printf '%-22s %12s %12s %12s\n' "frame 1200 px" "$f600" "$f1200" "$(awk -v a="$f1200" -v b="$f600" 'BEGIN { printf "%.2fx", a / b }')"
+echo "medians of $runs runs, one thread, interleaved: the cost of photos sharp in a scaled frame."
+
 # The host's template apply.
 echo
 printf '%-12s %14s %16s %12s\n' "host apply" "lumora ms" "convert ms" "ratio"
@@ -227,4 +248,14 @@ for screen in 1920x1080 2560x1440; do
 done
 echo "medians; lumora in its process (picture read, background composed, background.bmp and bg_swf.jpg"
 echo "written, mask read, window region made), convert with its start. Goal: lumora <= 150 ms at 1920x1080."
+# The same from a template's 1280x960 background enlarged to cover the screen (the template scale).
+echo
+printf '%-22s %14s %10s\n' "apply, enlarged" "lumora ms" "scale"
+for screen in 1920x1080@96 2880x1800@192 3840x2160@192; do
+  size=${screen%@*} dpi=${screen#*@}
+  line=$("$bench" apply "${size%x*}" "${size#*x}" "$work/apply-${size}" 5 "$dpi")
+  printf '%-22s %14s %10s\n' "$screen" "$(sed -E 's/.*apply_ms=([0-9.]+).*/\1/' <<<"$line")" \
+    "$(sed -E 's/.*scale=([0-9.]+).*/\1/' <<<"$line")"
+done
+echo "medians of 5 in one process; the enlarging makes only the screen's part of the scaled picture."
 echo "machine load: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -80,6 +80,7 @@ class AttachMachine {
   bool HasFrame() const { return frame_; }
   bool Attached() const { return attached_; }    // a child of the shell's window
   bool Attaching() const { return round_.Running(); }
+  bool Settling() const { return settle_.Pending(); }  // display changes gathered, not acted on yet
   bool Running() const { return !exit_; }        // the message loop goes on
   bool SessionOver() const { return ended_; }
   bool Holding(uint64_t nowMs) const { return restarts_.Holding(nowMs); }

@@ -1,13 +1,32 @@
 #include "duskwall/background.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/paths.h"
 #include "imaging/image_codec.h"
+#include "imaging/smooth_resample.h"
 
 namespace lumora::host {
 
-Image ScreenBackground(const Image& picture, int cx, int cy) {
+int ScaledSide(int side, double s) {
+  const double v = std::ceil(side * s - 1e-6);
+  if (!(v < 2e9)) return 2000000000;
+  return v < 1 ? 1 : static_cast<int>(v);
+}
+
+Image ScreenBackground(const Image& picture, int cx, int cy, double s) {
+  if (s != 1.0 && !picture.Empty()) {
+    // Only the bottom-right cx × cy part of the scaled picture is ever made.
+    const int sw = ScaledSide(picture.width(), s), sh = ScaledSide(picture.height(), s);
+    if (sw >= cx && sh >= cy) {
+      Image out = ResampleSmoothWindow(picture, sw, sh, sw - cx, sh - cy, cx, cy);
+      out.ToRgb();
+      return out;
+    }
+    Image scaled = ResampleSmooth(picture, sw, sh);
+    return ScreenBackground(scaled, cx, cy);
+  }
   if (picture.width() >= cx && picture.height() >= cy) {
     Image out = picture.Crop(picture.width() - cx, picture.height() - cy, picture.width(), picture.height());
     out.ToRgb();
@@ -22,8 +41,9 @@ Image ScreenBackground(const Image& picture, int cx, int cy) {
   return screen;
 }
 
-bool ComposeBackground(const Image& picture, int cx, int cy, const Rect& rect, const std::string& folder) {
-  Image screen = ScreenBackground(picture, cx, cy);
+bool ComposeBackground(const Image& picture, int cx, int cy, const Rect& rect, const std::string& folder,
+                       double s) {
+  Image screen = ScreenBackground(picture, cx, cy, s);
   if (screen.Empty()) return false;
   bool written = SaveBmp(screen, JoinPath(folder, kBackgroundFile));
   Image under = screen.Crop(rect.left, rect.top, rect.right, rect.bottom);

@@ -35,13 +35,14 @@ struct ScreenFacts {
   int notificationState = kStateUnknown;
   bool sessionLocked = false;
   ForegroundFacts foreground;
-  Rect primaryMonitor;   // the monitor the photo desktop plays on
+  Rect primaryMonitor;   // the monitor the photo desktop is on (the primary one unless "Monitor=" says)
   Rect primaryWorkArea;  // that monitor less the taskbar and docked bars: what a maximised window fills
 };
 
-// A window hides the desktop when it covers at least this share of the primary monitor's work
-// area. Measured against the work area, so that a maximised window counts whatever the taskbar
-// takes: at 1366 × 768, or 1920 × 1080 at 125–150 %, it leaves 5–7 % of the whole monitor free.
+// A window hides the desktop when it covers at least this share of the work area of the photo
+// desktop's monitor. Measured against the work area, so that a maximised window counts whatever
+// the taskbar takes: at 1366 × 768, or 1920 × 1080 at 125–150 %, it leaves 5–7 % of the whole
+// monitor free.
 inline constexpr int kCoverPercent = 95;
 
 // True when window's part on area is at least kCoverPercent of area.

@@ -3,9 +3,11 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/template_scale.h"
 #include "base/text.h"
 #include "lumora/messages.h"
 #include "lumora/photo_batch.h"
+#include "lumora/photo_size.h"
 #include "lumora/photos.h"
 
 namespace lumora {
@@ -60,7 +62,8 @@ static bool SwapIn(const std::string& building, const std::string& target) {
 static GenerateStatus Build(const std::string& photoFolder, const std::string& sharedFolder,
                             const std::string& targetFolder, const std::string& building, const TemplateInfo& tpl,
                             std::string& pagePath, int fullScreenWidth, const GenerateProgress& progress,
-                            std::vector<PhotoEntry>* photosOut, unsigned workers, int* unreadable) {
+                            std::vector<PhotoEntry>* photosOut, unsigned workers, int* unreadable,
+                            const Monitor* frameMonitor) {
   // Emptied first, and checked: a leftover page or photo must not merge into the new folder.
   if (!files::DeleteTree(building)) return GenerateStatus::TemplateCopyFailed;
   if (!files::CopyTree(tpl.folder, building)) return GenerateStatus::TemplateCopyFailed;
@@ -70,7 +73,9 @@ static GenerateStatus Build(const std::string& photoFolder, const std::string& s
   if (sources.empty()) return GenerateStatus::NoPhotosFound;
 
   if (progress.start) progress.start(static_cast<int>(sources.size()));
-  const PhotoBatchResult batch = ConvertPhotos(sources, building, workers, progress.step);
+  // The template as copied (the shared files may replace its pictures) decides the frame.
+  const int maxSide = frameMonitor ? PhotoSideForMonitor(building, *frameMonitor) : kMaxPhotoSide;
+  const PhotoBatchResult batch = ConvertPhotos(sources, building, workers, progress.step, maxSide);
   if (photosOut) *photosOut = batch.photos;
   if (unreadable) *unreadable = batch.unreadable;
   if (batch.writeFailures > 0) return GenerateStatus::PhotoWriteFailed;
@@ -80,7 +85,11 @@ static GenerateStatus Build(const std::string& photoFolder, const std::string& s
     return GenerateStatus::PhotoWriteFailed;
 
   pagePath = JoinPath(targetFolder, Format("%08X.html", TickCount()));
-  const std::string& variant = fullScreenWidth > kWideScreenWidth ? tpl.page2 : tpl.page1;
+  // The page of the host's size class on the photo desktop's monitor (its logical width), else of
+  // the full-screen width.
+  const bool wide = frameMonitor ? !IsSmallClass(frameMonitor->rect.width(), frameMonitor->dpi)
+                                 : fullScreenWidth > kWideScreenWidth;
+  const std::string& variant = wide ? tpl.page2 : tpl.page1;
   if (!files::CopyTree(JoinPath(building, variant), JoinPath(building, FileNameOf(pagePath))))
     return GenerateStatus::PageCopyFailed;
   return GenerateStatus::Ok;
@@ -89,14 +98,14 @@ static GenerateStatus Build(const std::string& photoFolder, const std::string& s
 GenerateStatus Generate(const std::string& photoFolder, const std::string& sharedFolder,
                         const std::string& targetFolder, const TemplateInfo& tpl, std::string& pagePath,
                         int fullScreenWidth, const GenerateProgress& progress, std::vector<PhotoEntry>* photosOut,
-                        unsigned workers, int* unreadable) {
+                        unsigned workers, int* unreadable, const Monitor* frameMonitor) {
   // The target is deleted before the photos are read: a photo folder in it would be lost.
   if (!photoFolder.empty() && files::IsSameOrInsideOnDisk(photoFolder, targetFolder)) return GenerateStatus::PhotoFolderInTarget;
 
   if (unreadable) *unreadable = 0;
   const std::string building = TrimTrailingSeparators(targetFolder) + kBuildingSuffix;
   GenerateStatus status = Build(photoFolder, sharedFolder, targetFolder, building, tpl, pagePath, fullScreenWidth,
-                                progress, photosOut, workers, unreadable);
+                                progress, photosOut, workers, unreadable, frameMonitor);
   if (status == GenerateStatus::Ok && !SwapIn(building, TrimTrailingSeparators(targetFolder)))
     status = GenerateStatus::SwapFailed;
   if (status != GenerateStatus::Ok) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/monitors.h"
 #include "lumora/photo_list.h"
 #include "lumora/templates.h"
 
@@ -54,10 +55,14 @@ inline constexpr char kPreviousSuffix[] = ".old";
 // previous target is as it was. photos, when given, receives the list written to "list.xml";
 // unreadable the number of photos left out because they could not be read. workers > 1 converts
 // whole photos on that many threads while the calling thread waits and writes them; names,
-// skipping and progress steps stay exactly those of one thread (see ConvertPhotos).
+// skipping and progress steps stay exactly those of one thread (see ConvertPhotos). frameMonitor,
+// when given, is the monitor the photo desktop will be shown on: the photos are then written as
+// large as its frame comes out there (PhotoSideForMonitor), else at most 600 pixels, and the page
+// variant is that of the host's size class there (wider than 1024 logical pixels: the second).
 GenerateStatus Generate(const std::string& photoFolder, const std::string& sharedFolder,
                         const std::string& targetFolder, const TemplateInfo& tpl, std::string& pagePath,
                         int fullScreenWidth, const GenerateProgress& progress = {},
-                        std::vector<PhotoEntry>* photos = nullptr, unsigned workers = 1, int* unreadable = nullptr);
+                        std::vector<PhotoEntry>* photos = nullptr, unsigned workers = 1, int* unreadable = nullptr,
+                        const Monitor* frameMonitor = nullptr);
 
 }  // namespace lumora

@@ -12,6 +12,7 @@ inline constexpr size_t kPhotoFolderBufferChars = 260;  // so at most 259 charac
 inline constexpr char kHostSettingsFile[] = "Glowpane.ini";
 inline constexpr char kHostSettingsSection[] = "Glowpane";
 inline constexpr char kHostPhotoKey[] = "Photo";
+inline constexpr char kHostMonitorKey[] = "Monitor";  // the monitor the host shows the photo desktop on
 inline constexpr char kSplashOverride[] = "loading.jpg";
 
 struct InstallPaths {

@@ -16,11 +16,12 @@ namespace {
 
 class Batch {
  public:
-  Batch(const std::vector<std::string>& sources, const std::string& target, const std::function<void()>& step)
-      : sources_(sources), target_(target), step_(step), slots_(sources.size()) {}
+  Batch(const std::vector<std::string>& sources, const std::string& target, const std::function<void()>& step,
+        int maxSide)
+      : sources_(sources), target_(target), step_(step), maxSide_(maxSide), slots_(sources.size()) {}
 
   PhotoBatchResult RunHere() {
-    PhotoConverter converter;
+    PhotoConverter converter(PhotoDecode::ShrinkOnLoad, maxSide_);
     std::string jpeg;
     for (const std::string& src : sources_) Write(src, converter.Encode(src, jpeg), jpeg);
     return std::move(result_);
@@ -38,7 +39,7 @@ class Batch {
       }
     }
     if (threads.empty()) return false;
-    PhotoConverter alone;  // for the photos that failed beside other decodes
+    PhotoConverter alone(PhotoDecode::ShrinkOnLoad, maxSide_);  // for the photos that failed beside other decodes
     for (size_t i = 0; i < sources_.size(); ++i) {
       std::optional<PhotoSize> size;
       std::string jpeg;
@@ -76,7 +77,7 @@ class Batch {
   };
 
   void Work() {
-    PhotoConverter converter;
+    PhotoConverter converter(PhotoDecode::ShrinkOnLoad, maxSide_);
     for (;;) {
       size_t i;
       {
@@ -119,6 +120,7 @@ class Batch {
   const std::vector<std::string>& sources_;
   const std::string& target_;
   const std::function<void()>& step_;
+  int maxSide_;
   PhotoBatchResult result_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -130,8 +132,8 @@ class Batch {
 }  // namespace
 
 PhotoBatchResult ConvertPhotos(const std::vector<std::string>& sources, const std::string& targetFolder,
-                               unsigned workers, const std::function<void()>& step) {
-  Batch batch(sources, targetFolder, step);
+                               unsigned workers, const std::function<void()>& step, int maxSide) {
+  Batch batch(sources, targetFolder, step, maxSide);
   PhotoBatchResult out;
   if (workers > 1 && sources.size() > 1 && batch.RunOnWorkers(workers, out)) return out;
   return batch.RunHere();

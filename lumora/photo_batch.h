@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lumora/photo_convert.h"
 #include "lumora/photo_list.h"
 
 namespace lumora {
@@ -19,8 +20,9 @@ struct PhotoBatchResult {
 // per written photo, in order. With workers > 1 that many threads convert whole photos ahead
 // while the calling thread writes them in order, so names, list and steps come out exactly as
 // from one thread: a photo that fails on a worker (memory taken by the other decodes) is
-// converted again while no other decode runs.
+// converted again while no other decode runs. Photos are written at most maxSide pixels on their
+// longer side (see PhotoOutputSize).
 PhotoBatchResult ConvertPhotos(const std::vector<std::string>& sources, const std::string& targetFolder,
-                               unsigned workers, const std::function<void()>& step);
+                               unsigned workers, const std::function<void()>& step, int maxSide = kMaxPhotoSide);
 
 }  // namespace lumora

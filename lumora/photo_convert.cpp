@@ -9,10 +9,13 @@
 
 namespace lumora {
 
-PhotoSize PhotoOutputSize(int w, int h) {
-  if (w <= kMaxPhotoSide && h <= kMaxPhotoSide) return {w, h};
-  // The factor is 1 / 600 as a double, written out so the truncation below matches bit for bit.
-  const double sx = w * 0.0016666666666666668, sy = h * 0.0016666666666666668;
+PhotoSize PhotoOutputSize(int w, int h, int maxSide) {
+  if (maxSide < 1) maxSide = kMaxPhotoSide;
+  if (w <= maxSide && h <= maxSide) return {w, h};
+  // The factor is 1 / maxSide as a double (for 600 exactly 0.0016666666666666668), multiplied, so
+  // the truncation below matches bit for bit.
+  const double factor = 1.0 / maxSide;
+  const double sx = w * factor, sy = h * factor;
   const double scale = sx > sy ? sx : sy;
   int nw = static_cast<int>(w / scale), nh = static_cast<int>(h / scale);
   // A strip far longer than wide would truncate to nothing.
@@ -27,8 +30,12 @@ namespace {
 // small result is turned upright and converted to sRGB afterwards, where that costs least.
 class ShrinkSink : public ImageRowSink {
  public:
-  ShrinkSink(Image& out, AreaResampler& resampler, PhotoDecode decode, int orientation)
-      : out_(out), resampler_(resampler), decode_(decode), swap_(OrientationSwapsSides(orientation)) {}
+  ShrinkSink(Image& out, AreaResampler& resampler, PhotoDecode decode, int orientation, int maxSide)
+      : out_(out),
+        resampler_(resampler),
+        decode_(decode),
+        swap_(OrientationSwapsSides(orientation)),
+        maxSide_(maxSide) {}
   int ReducedScale(int width, int height) override {
     fullW_ = width;
     fullH_ = height;
@@ -59,8 +66,8 @@ class ShrinkSink : public ImageRowSink {
  private:
   // The size rule is the upright photo's; the output is made in the stored orientation.
   PhotoSize StoredOutputSize(int width, int height) const {
-    if (!swap_) return PhotoOutputSize(width, height);
-    const PhotoSize upright = PhotoOutputSize(height, width);
+    if (!swap_) return PhotoOutputSize(width, height, maxSide_);
+    const PhotoSize upright = PhotoOutputSize(height, width, maxSide_);
     return {upright.height, upright.width};
   }
 
@@ -68,6 +75,7 @@ class ShrinkSink : public ImageRowSink {
   AreaResampler& resampler_;
   PhotoDecode decode_;
   bool swap_;
+  int maxSide_;
   int fullW_ = 0, fullH_ = 0, scale_ = 1;
   bool shrink_ = false;
 };
@@ -90,7 +98,7 @@ std::optional<PhotoSize> PhotoConverter::Encode(const std::string& src, std::str
 const Image* PhotoConverter::Shrink(const void* data, size_t size) {
   try {
     const PictureLook look = ReadPictureLook(data, size);
-    ShrinkSink sink(out_, resampler_, decode_, look.orientation);
+    ShrinkSink sink(out_, resampler_, decode_, look.orientation, maxSide_);
     if (!DecodeStoredImageRows(data, size, sink)) return nullptr;
     ApplyPictureLook(look, out_);
     return &out_;

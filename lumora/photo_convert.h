@@ -18,10 +18,11 @@ struct PhotoSize {
   friend bool operator==(PhotoSize a, PhotoSize b) { return a.width == b.width && a.height == b.height; }
 };
 
-// The written size of a w × h photo: kept when both sides are at most 600; otherwise both divided
-// by the larger of w / 600 and h / 600 in double precision and truncated, so 800 × 600 gives
-// 599 × 449. Never less than one pixel.
-PhotoSize PhotoOutputSize(int w, int h);
+// The written size of a w × h photo: kept when both sides are at most maxSide (600 unless the
+// photo frame is larger, see photo_size.h); otherwise both divided by the larger of w / maxSide
+// and h / maxSide in double precision and truncated, so 800 × 600 gives 599 × 449 at 600. Never
+// less than one pixel.
+PhotoSize PhotoOutputSize(int w, int h, int maxSide = kMaxPhotoSide);
 
 // How a JPEG larger than its output is decoded. Shrink-on-load lets the decoder reduce it in the DCT
 // domain (1/2, 1/4, 1/8) to the smallest size that still covers the output in both directions, and
@@ -32,18 +33,20 @@ enum class PhotoDecode { ShrinkOnLoad, Full };
 
 class PhotoConverter {
  public:
-  explicit PhotoConverter(PhotoDecode decode = PhotoDecode::ShrinkOnLoad) : decode_(decode) {}
+  explicit PhotoConverter(PhotoDecode decode = PhotoDecode::ShrinkOnLoad, int maxSide = kMaxPhotoSide)
+      : decode_(decode), maxSide_(maxSide) {}
 
   // Reads src (format from its content) and puts the JPEG's bytes into jpeg; its size, or nothing
   // when the photo cannot be read (an exception included).
   std::optional<PhotoSize> Encode(const std::string& src, std::string& jpeg);
 
   // The picture Encode writes for a photo's bytes, before the JPEG encoding: PhotoOutputSize of the
-  // photo's own size. Null when it cannot be read; valid until the next call.
+  // photo's own size and maxSide. Null when it cannot be read; valid until the next call.
   const Image* Shrink(const void* data, size_t size);
 
  private:
   PhotoDecode decode_;
+  int maxSide_;
   std::string file_;
   Image out_;
   AreaResampler resampler_;

@@ -4,7 +4,8 @@
 # then receives the same lumora/win/res and hollowframe/win/res tree).
 #
 # Every picture is drawn here from shapes and text, so a run on the same tools gives byte-identical
-# files. Needs ImageMagick 6 at /usr/bin/convert (the one from Debian's imagemagick package), the
+# files. ARTWORK_SCALES="150 200" also draws the main window's background and buttons at those
+# scales into lumora/win/res/150 and lumora/win/res/200 (the 100 % files stay byte for byte). Needs ImageMagick 6 at /usr/bin/convert (the one from Debian's imagemagick package), the
 # font of fonts-wqy-microhei and python3 (standard library only, for the .ico and .cur containers).
 #
 # Resource id -> file -> meaning (resource type in brackets, as the .rc declares it)
@@ -64,7 +65,15 @@ trap keep EXIT
 
 # One thread: ImageMagick's parallel loops must not be able to change a single bit of the output.
 export MAGICK_THREAD_LIMIT=1
-im() { "$IM" "$@"; }
+# With ART_SCALE other than 1 (and no IM_RAW), every length of the command is scaled first.
+im() {
+  if [ "${ART_SCALE:-1}" = 1 ] || [ -n "${IM_RAW:-}" ]; then "$IM" "$@"; return; fi
+  local scaled=()
+  mapfile -d '' scaled < <(python3 "$here/scripts/art_scale.py" "$ART_SCALE" "$@")
+  "$IM" "${scaled[@]}"
+}
+# A coordinate of the 100 % layout at the scale being drawn.
+px() { python3 -c "print(round($1 * ${ART_SCALE:-1}))"; }
 
 # --- palette ---------------------------------------------------------------------------------
 NAVY_TOP='#1D4E6D'       # window background, top
@@ -162,6 +171,14 @@ im "$tmp/icon256s.png" -filter Lanczos -resize 16x16 -strip "$tmp/icon16.png"
 pack_icon ico "$lres/ico128_lumora.ico" 0 0 "$tmp/icon16.png" "$tmp/icon32.png" "$tmp/icon48.png"
 cp "$lres/ico128_lumora.ico" "$hres/ico128_hollowframe.ico"
 mkdir -p "$out/renova/win/res" && cp "$lres/ico128_lumora.ico" "$out/renova/win/res/ico128_renova.ico"
+
+# --- the main window: background, picture buttons, window glyphs --------------------------------
+# Drawn once at 100 % into lumora/win/res and, for each percentage in ARTWORK_SCALES (for example
+# "150 200"), once more at that scale into lumora/win/res/<percentage>: the same coordinates, every
+# length scaled by im (scripts/art_scale.py), for windows on monitors at 150 % and 200 %.
+main_window_art() { # destination folder
+local dres=$1
+mkdir -p "$dres"
 
 # --- main window background (1000x600) -----------------------------------------------------
 # Bands from the top: title bar with the logo (its link area is 14,31 184x52) and the close and
@@ -283,9 +300,9 @@ glyph moon "$tmp/g_moon.png"
 finish_button() { # layer.png x y key out.bmp
   local layer=$1 x=$2 y=$3 key=$4 dest=$5 w h
   w=$(im "$layer" -format '%w' info:); h=$(im "$layer" -format '%h' info:)
-  im "$bg" -crop "${w}x${h}+${x}+${y}" +repage "$layer" -compose Over -composite -alpha off \
+  im "$bg" -crop "${w}x${h}+$(px "$x")+$(px "$y")" +repage "$layer" -compose Over -composite -alpha off \
      -fill "$(near "$key")" -opaque "$key" "$tmp/blend.png"
-  im -size "${w}x${h}" xc:"$key" "$tmp/blend.png" \
+  IM_RAW=1 im -size "${w}x${h}" xc:"$key" "$tmp/blend.png" \
      \( "$layer" -alpha extract -threshold 35% \) -compose Over -composite \
      -alpha off -type TrueColor -strip BMP3:"$dest"
 }
@@ -346,8 +363,8 @@ while read -r nid hid name x y w h style caption glyph pt key; do
   for hover in 0 1; do
     push_button "$w" "$h" "$style" "$hover" "$caption" "$glyph" "$pt" "$tmp/btn_${name}_$hover.png"
   done
-  finish_button "$tmp/btn_${name}_0.png" "$x" "$y" "$key" "$lres/bmp${nid}_${name}_normal.bmp"
-  finish_button "$tmp/btn_${name}_1.png" "$x" "$y" "$key" "$lres/bmp${hid}_${name}_hover.bmp"
+  finish_button "$tmp/btn_${name}_0.png" "$x" "$y" "$key" "$dres/bmp${nid}_${name}_normal.bmp"
+  finish_button "$tmp/btn_${name}_1.png" "$x" "$y" "$key" "$dres/bmp${hid}_${name}_hover.bmp"
 done <<ROWS
 150 163 choose      681  97 121 45 blue   选择目录 folder  15 $KEY_BLUE
 153 165 desktop      84 512 122 45 orange 设为桌面 desktop 15 $KEY_BLUE
@@ -359,10 +376,19 @@ for hover in 0 1; do
   window_glyph close "$hover" "$tmp/close_$hover.png"
   window_glyph minimise "$hover" "$tmp/min_$hover.png"
 done
-finish_button "$tmp/close_0.png" 986 2 "$KEY_BLACK" "$lres/bmp156_close_normal.bmp"
-finish_button "$tmp/close_1.png" 986 2 "$KEY_BLACK" "$lres/bmp155_close_hover.bmp"
-finish_button "$tmp/min_0.png" 971 2 "$KEY_BLACK" "$lres/bmp154_minimise_normal.bmp"
-finish_button "$tmp/min_1.png" 971 2 "$KEY_BLACK" "$lres/bmp157_minimise_hover.bmp"
+finish_button "$tmp/close_0.png" 986 2 "$KEY_BLACK" "$dres/bmp156_close_normal.bmp"
+finish_button "$tmp/close_1.png" 986 2 "$KEY_BLACK" "$dres/bmp155_close_hover.bmp"
+finish_button "$tmp/min_0.png" 971 2 "$KEY_BLACK" "$dres/bmp154_minimise_normal.bmp"
+finish_button "$tmp/min_1.png" 971 2 "$KEY_BLACK" "$dres/bmp157_minimise_hover.bmp"
+
+# The background, as JPEG with full colour resolution so that the thin lines and small texts stay
+# sharp.
+im "$bg" -alpha off -strip -quality 94 -sampling-factor 1x1 -interlace none "$dres/bin160_background.jpg"
+}
+main_window_art "$lres"
+for pct in ${ARTWORK_SCALES:-}; do
+  ART_SCALE=$(python3 -c "print($pct / 100)") main_window_art "$lres/$pct"
+done
 
 # --- hand cursor (32x32) ----------------------------------------------------------------------
 # White hand with a one-pixel black outline on the pixel grid, and a faint shadow; drawn in a 32
@@ -433,9 +459,6 @@ im -size 155x112 gradient:'#1B3A58'-'#060D18' \
   \( "$tmp/card3.png" -filter Lanczos -resize 50% \) -geometry +46+46 -compose Over -composite \
   -alpha off -type TrueColor BMP3:"$nres/bmp129_preview.bmp"
 
-# The background is written last, as JPEG with full colour resolution so that the thin lines and
-# small texts stay sharp.
-im "$bg" -alpha off -strip -quality 94 -sampling-factor 1x1 -interlace none "$lres/bin160_background.jpg"
 
 # 171 gif171_loading.gif [GIF]: the template chooser's loading animation, 47x45, eight frames of a
 # ring of dots whose bright dot walks round, on white (the loading page's background).

@@ -68,12 +68,13 @@ LUMORA_TEMPLATES="$root/build/win64/shipped-templates" scripts/make-samples.sh "
 step "templates: $(ls "$install/Template" | tr '\n' ' ')"
 
 # A private screen as large as the desktop run's virtual desktop, so the screenshots hold all of it.
-[ "$mode" = desktop ] && export LUMORA_X_SCREEN=${LUMORA_RUN_SCREEN:-1280x1024}
+screen_size=()
+[ "$mode" = desktop ] && screen_size=(--screen "${LUMORA_RUN_SCREEN:-1280x1024}")
 source scripts/wine-env.sh
 private=0
 [ -z "${DISPLAY:-}" ] && private=1
 step "starting Wine"
-wine_start
+wine_start "${screen_size[@]}"
 # Waits up to $2 seconds for file $1 to hold at least $3 lines.
 wait_lines() {
   local i

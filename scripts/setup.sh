@@ -10,6 +10,7 @@ deps="$here/build/deps"
 pkgs=(cmake ninja-build pkg-config dpkg-dev nasm
       g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
       wine64 xvfb x11-utils imagemagick locales fonts-wqy-microhei file zip unzip curl
+      xserver-xorg-core xserver-xorg-video-dummy
       clang libclang-rt-14-dev zlib1g-dev libz-mingw-w64-dev
       libtinyxml-dev libjpeg62-turbo-dev libstb-dev liblcms2-dev libwebp-dev googletest libgtest-dev libbenchmark-dev
       libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl osslsigncode util-linux

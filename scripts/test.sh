@@ -167,6 +167,19 @@ if [ -n "$site_pid" ] && kill -0 "$site_pid" 2>/dev/null; then
   echo "   nginx was left running"; failed=$((failed + 1)); failures+=(site-nginx-left)
 fi
 
+stage "the photo desktop on five screens and scales, and on two monitors, under Wine"
+# One counted result per script run; a failure is shown and the later stages still run.
+display_stage() {  # name args...
+  local name=$1; shift
+  if scripts/test-displays.sh "$@" >"$logs/$name.log" 2>&1; then
+    passed=$((passed + 1)); printf '   %-28s ok (%s)\n' "$name" "$(tail -1 "$logs/$name.log")"
+  else
+    failed=$((failed + 1)); failures+=("$name"); cat "$logs/$name.log"
+  fi
+}
+display_stage displays
+display_stage two-monitors --two-monitors
+
 stage "read-only program folder under Wine"
 # As root, mode bits deny Wine nothing; a read-only bind mount inside a private mount namespace
 # gives ERROR_ACCESS_DENIED as a Program Files folder gives a user. The wineserver must start

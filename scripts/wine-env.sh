@@ -1,7 +1,9 @@
 # Sourced by the scripts that run Windows programs: the Wine prefix (created once, cached in the
 # build folder), a private Xvfb when asked or when there is no display, and a teardown that ends
 # only what we started.
-# After sourcing: wine_start [--private-x]; wine_exec EXE ARGS...; wine_stop (also on EXIT).
+# After sourcing: wine_start [--private-x] [--screen WxH]; wine_exec EXE ARGS...; wine_stop (also on
+# EXIT). --screen sizes the private screen when one is started (1280x1024 otherwise). wine_dpi N
+# sets the prefix's DPI (96 = 100 %) for the Wine processes started after it.
 
 LUMORA_ROOT=${LUMORA_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 export WINEPREFIX=${WINEPREFIX:-$LUMORA_ROOT/build/wineprefix}
@@ -40,13 +42,20 @@ _wine_init_prefix() {
 }
 
 wine_start() {
-  if [ "${1:-}" = --private-x ] || [ -z "${DISPLAY:-}" ]; then
+  local private="" screen=1280x1024
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --private-x) private=1 ;;
+      --screen) screen=$2; shift ;;
+    esac
+    shift
+  done
+  if [ -n "$private" ] || [ -z "${DISPLAY:-}" ]; then
     local n
     for n in $(seq 90 140); do
       [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
     done
-    # LUMORA_X_SCREEN: another size for the private screen (the run command's larger desktops).
-    Xvfb ":$n" -screen 0 "${LUMORA_X_SCREEN:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
     _lumora_xvfb_pid=$!
     export DISPLAY=":$n"
     local i
@@ -57,6 +66,12 @@ wine_start() {
   fi
   trap wine_stop EXIT
   _wine_init_prefix
+}
+
+# The system DPI Wine reports (GetDpiForSystem, every monitor's DPI), read at a process's start.
+wine_dpi() {
+  "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$WINESERVER" -w
 }
 
 # Runs a Windows program and returns its exit status.

@@ -2,9 +2,11 @@
 // windows, and the owner's timers that drive it.
 #include <windows.h>
 
+#include "base/monitors.h"
 #include "base/protocol.h"
 #include "base/win/processes.h"
 #include "base/win/shell_windows.h"
+#include "duskwall/frame_plan.h"
 #include "duskwall/win/glowpane_dlg.h"
 #include "duskwall/win/glowpane_owner.h"
 
@@ -85,6 +87,10 @@ void CGlowpaneDlg::OnOwnerTimer(UINT_PTR id) {
       // could not be made before.
       if (m_hWnd && !IsWindow(m_hWnd)) Carry(m_attach.FrameDestroyed());
       else if (!m_hWnd) Carry(m_attach.FrameDue());
+      // Monitors plugged, unplugged, moved or another made primary without a message heard: a
+      // display change like WM_DISPLAYCHANGE, gathered with any that are still settling.
+      else if (m_hasPlace && !m_attach.Settling() && !SameMonitorLayout(ListMonitors(), m_monitors))
+        Carry(m_attach.DisplayChanged(Now()));
       break;
   }
 }
@@ -128,11 +134,11 @@ void CGlowpaneDlg::PlaceWindow(HWND insertAfter) {
     SetWindowPos(m_hWnd, insertAfter, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
     return;
   }
-  // The placement is on the primary monitor, whose origin is the screen's; the parent may span
-  // the whole virtual screen, whose origin can be negative.
-  POINT origin{m_place.left, m_place.top};
-  if (m_parent) MapWindowPoints(nullptr, m_parent, &origin, 1);
-  SetWindowPos(m_hWnd, insertAfter, origin.x, origin.y, m_place.width(), m_place.height(), flags);
+  // The placement is on the virtual screen; the parent may span it all, from a negative origin.
+  POINT client{0, 0};
+  if (m_parent) ClientToScreen(m_parent, &client);
+  const Rect r = InClient(m_place, client.x, client.y);
+  SetWindowPos(m_hWnd, insertAfter, r.left, r.top, r.width(), r.height(), flags);
 }
 
 }  // namespace lumora::host

@@ -10,7 +10,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/monitors.h"
 #include "base/win/shell_windows.h"
 #include "duskwall/attach_machine.h"
 #include "duskwall/placement.h"
@@ -116,7 +118,8 @@ class CGlowpaneDlg : public win::CDialog {
   win::ShellDesktop m_desk;  // the shell's windows as the last attempt read them
   AttachMachine m_attach;
   bool m_hasPlace = false;
-  Rect m_place{};            // the frame on the primary monitor, screen coordinates
+  Rect m_place{};            // the frame on its monitor, virtual-screen coordinates
+  std::vector<Monitor> m_monitors;  // the layout the template was last applied for
 };
 
 }  // namespace lumora::host

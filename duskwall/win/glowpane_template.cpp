@@ -7,9 +7,11 @@
 
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/profile.h"
 #include "base/win/wstr.h"
 #include "duskwall/background.h"
 #include "duskwall/flash_call.h"
+#include "duskwall/frame_plan.h"
 #include "duskwall/host_settings.h"
 #include "duskwall/placement.h"
 #include "duskwall/startup.h"
@@ -41,6 +43,16 @@ HRGN RegionOf(const std::vector<Rect>& rects) {
   return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
 }
 
+// The monitor "Monitor=" names, else the primary one; the system always has one.
+FramePlan PlanFrame(const std::vector<Monitor>& monitors, const std::string& settings) {
+  if (auto plan = ChooseFrameMonitor(monitors, profile::ReadString(settings, kSection, kKeyMonitor, "")))
+    return *plan;
+  Monitor screen;
+  screen.rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  screen.primary = true;
+  return *ChooseFrameMonitor({screen}, "");
+}
+
 }  // namespace
 
 void CGlowpaneDlg::ReapplyTemplate() {
@@ -59,26 +71,30 @@ void CGlowpaneDlg::CreatePhotoMovie() {
 
 bool CGlowpaneDlg::ApplyTemplate(const std::string& folderName) {
   const std::string folder = JoinPath(m_folder, folderName);
+  m_monitors = ListMonitors();
   if (!files::IsFile(JoinPath(folder, kTemplateInfo))) {
     EnableMenuItem(m_menu, ID_PHOTO, MF_BYCOMMAND | MF_GRAYED);
     return false;
   }
   EnableMenuItem(m_menu, ID_PHOTO, MF_BYCOMMAND | MF_ENABLED);
-  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-  TemplateFiles tf = FilesForScreen(cx);
-  m_strConfig = tf.placement;
-  Rect rect = ReadPlacement(JoinPath(folder, tf.placement), cx, cy);
+  // The chosen monitor in physical pixels, and the template scaled to it (see frame_plan.h).
+  FramePlan plan = PlanFrame(m_monitors, SettingsPath());
+  m_strConfig = plan.files.placement;
+  auto picture = LoadImageFile(JoinPath(folder, plan.files.background));
+  FitFrame(plan, ReadPlacementFile(JoinPath(folder, m_strConfig)), picture ? picture->width() : 0,
+           picture ? picture->height() : 0);
+  const Rect rect = plan.onMonitor;
 
   SetWindowRgn(m_hWnd, nullptr, TRUE);
-  m_place = rect;
+  m_place = plan.onScreen;
   m_hasPlace = true;
   PlaceWindow(nullptr);
 
-  if (auto picture = LoadImageFile(JoinPath(folder, tf.background))) {
-    if (ComposeBackground(*picture, cx, cy, rect, folder))
-      m_background.SetComposed(JoinPath(folder, kBackgroundFile),
-                               {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-  }
+  // The composed picture goes to the frame's monitor: the one under the frame's centre.
+  if (picture && ComposeBackground(*picture, plan.monitor.rect.width(), plan.monitor.rect.height(), rect, folder,
+                                   plan.scale))
+    m_background.SetComposed(JoinPath(folder, kBackgroundFile),
+                             {(m_place.left + m_place.right) / 2, (m_place.top + m_place.bottom) / 2});
   if (auto mask = LoadImageFile(JoinPath(folder, kMaskFile))) {
     // The system owns the region once it is set.
     if (HRGN rgn = RegionOf(MaskRegion(*mask, rect.width(), rect.height())))
@@ -127,7 +143,7 @@ void CGlowpaneDlg::CheckVisibility() {
     visible = GetClipBox(dc, &clip) != NULLREGION;
     ReleaseDC(m_hWnd, dc);
     // A composited desktop reports no covering window in the clip box: ask what is in front.
-    if (visible) visible = WhyUnseen(ReadScreenFacts()) == Unseen::No;
+    if (visible) visible = WhyUnseen(ReadScreenFacts(m_hWnd)) == Unseen::No;
   }
   if (visible == m_bPlaying) return;
   m_bPlaying = visible;

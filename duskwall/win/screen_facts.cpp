@@ -83,14 +83,16 @@ ForegroundFacts Foreground() {
 
 void SetNotificationStateQuery(NotificationStateQuery query) { g_query = query; }
 
-ScreenFacts ReadScreenFacts() {
+ScreenFacts ReadScreenFacts(HWND frame) {
   ScreenFacts facts;
   facts.notificationState = g_query ? g_query() : SystemNotificationState();
   facts.sessionLocked = SessionLocked();
   facts.foreground = Foreground();
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
-  if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi)) {
+  HMONITOR monitor = frame ? MonitorFromWindow(frame, MONITOR_DEFAULTTOPRIMARY)
+                           : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  if (GetMonitorInfoW(monitor, &mi)) {
     facts.primaryMonitor = {mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom};
     facts.primaryWorkArea = {mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom};
   }

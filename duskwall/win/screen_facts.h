@@ -1,6 +1,8 @@
 #pragma once
 // The facts about the screen that decide whether anybody can see the photo desktop, read from
 // the system (see duskwall/visibility.h for the rule).
+#include <windows.h>
+
 #include "duskwall/visibility.h"
 
 namespace lumora::host {
@@ -10,6 +12,7 @@ using NotificationStateQuery = int (*)();
 // Null puts the system's query back.
 void SetNotificationStateQuery(NotificationStateQuery query);
 
-ScreenFacts ReadScreenFacts();
+// The monitor is the one frame is on (the primary one without a frame).
+ScreenFacts ReadScreenFacts(HWND frame = nullptr);
 
 }  // namespace lumora::host

@@ -3,12 +3,16 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "packages/identity.h"
 #include "packages/template_install.h"
 #include "imaging/image_codec.h"
+#include "base/monitors.h"
+#include "imaging/smooth_resample.h"
+#include "ui/dpi_scale.h"
 #include "base/profile.h"
 #include "base/maker_site.h"
 #include "base/protocol.h"
@@ -55,6 +59,38 @@ std::wstring SystemRundll32() {
   return std::wstring(dir, n) + L"\\rundll32.exe";
 }
 
+constexpr UINT kWmDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
+
+// The window's DPI (Windows 10 1607 and later), else the system's; never below 96.
+int WindowDpi(HWND hwnd) {
+  using GetDpi = UINT(WINAPI*)(HWND);
+  static const GetDpi get = reinterpret_cast<GetDpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  int dpi = 0;
+  if (get && hwnd) dpi = static_cast<int>(get(hwnd));
+  if (dpi <= 0) {
+    HDC dc = GetDC(nullptr);
+    dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+  }
+  return std::max(dpi, 96);
+}
+
+// A picture of the skin for a window at dpi (above 96): from the artwork drawn at the nearest
+// scale at or above it, resampled to width100 × height100 scaled. Keyed bitmaps keep their key.
+HBITMAP SkinPicture(UINT id, int width100, int height100, int dpi, const COLORREF* key) {
+  const ArtworkChoice art = ChooseArtwork(dpi);
+  const std::string data = LoadBinResource(id + (art.percent == 150 ? IDR_ART_150 : IDR_ART_200));
+  std::optional<Image> picture = DecodeImage(data.data(), data.size());
+  if (!picture) return nullptr;
+  const int w = ScaleLength(width100, dpi), h = ScaleLength(height100, dpi);
+  if (picture->width() != w || picture->height() != h) {
+    picture = key ? ResampleKeyed(*picture, {GetRValue(*key), GetGValue(*key), GetBValue(*key)}, w, h)
+                  : ResampleSmooth(*picture, w, h);
+  }
+  return picture->Empty() ? nullptr : ImageToBitmap(*picture);
+}
+
 class WaitCursor {
  public:
   WaitCursor() : old_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
@@ -72,11 +108,10 @@ CMainDlg::~CMainDlg() = default;
 void CMainDlg::Prepare() {
   if (m_prepared) return;
   m_prepared = true;
-  std::string data = LoadBinResource(IDR_BACKGROUND);
-  if (std::optional<Image> bg = DecodeImage(data.data(), data.size())) {
-    m_background.reset(ImageToBitmap(*bg));
-    m_backgroundSize = {bg->width(), bg->height()};
-  }
+  // The window is not made yet: the primary monitor's scale, where it opens (checked again then).
+  if (std::optional<Monitor> primary = PrimaryMonitor()) m_dpi = std::max(primary->dpi, 96);
+  LoadBackground();
+  m_list.SetDpi(m_dpi);  // before the previews come
   m_fullScreenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
   m_fullScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
   m_identity = ReadClientIdentity(true);
@@ -98,8 +133,13 @@ BOOL CMainDlg::OnInitDialog() {
     DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
   }
   Prepare();
-  MoveWindow(m_hWnd, CentredOrigin(m_fullScreenWidth, kWindowWidth), CentredOrigin(m_fullScreenHeight, kWindowHeight),
-             kWindowWidth, kWindowHeight, FALSE);
+  if (WindowDpi(m_hWnd) != m_dpi) {
+    m_dpi = WindowDpi(m_hWnd);
+    LoadBackground();
+    m_list.SetDpi(m_dpi);
+  }
+  MoveWindow(m_hWnd, CentredOrigin(m_fullScreenWidth, S(kWindowWidth)), CentredOrigin(m_fullScreenHeight, S(kWindowHeight)),
+             S(kWindowWidth), S(kWindowHeight), FALSE);
   m_handCursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HAND_CURSOR));
   PlaceControls();
   CreateCategoryButtons();
@@ -242,14 +282,38 @@ bool CMainDlg::PreTranslateMessage(MSG& msg) {
   return CDialog::PreTranslateMessage(msg);
 }
 
+int CMainDlg::S(int length) const { return ScaleLength(length, m_dpi); }
+
+void CMainDlg::LoadBackground() {
+  std::optional<Image> bg;
+  if (m_dpi == 96) {
+    const std::string data = LoadBinResource(IDR_BACKGROUND);
+    bg = DecodeImage(data.data(), data.size());
+  }
+  HBITMAP bmp = m_dpi == 96 ? (bg ? ImageToBitmap(*bg) : nullptr)
+                            : SkinPicture(IDR_BACKGROUND, kWindowWidth, kWindowHeight, m_dpi, nullptr);
+  if (!bmp) return;
+  m_background.reset(bmp);
+  BITMAP info{};
+  GetObjectW(bmp, sizeof info, &info);
+  m_backgroundSize = {info.bmWidth, info.bmHeight};
+}
+
 void CMainDlg::SetupPictureButton(CButtonST& button, int id, int left, int top, int width, int height, UINT normal,
                                   UINT hover, COLORREF transparent) {
   HWND hwnd = GetDlgItem(id);
-  MoveWindow(hwnd, left, top, width, height, FALSE);
-  SetWindowTextW(hwnd, L"");
-  button.Attach(hwnd);
-  button.DrawTransparent(true);
-  button.SetBitmaps(hover, transparent, normal, transparent);
+  MoveWindow(hwnd, S(left), S(top), S(width), S(height), FALSE);
+  if (!button.GetSafeHwnd()) {
+    SetWindowTextW(hwnd, L"");
+    button.Attach(hwnd);
+    button.DrawTransparent(true);
+  }
+  if (m_dpi == 96) {
+    button.SetBitmaps(hover, transparent, normal, transparent);
+  } else {
+    button.SetBitmaps(SkinPicture(hover, width, height, m_dpi, &transparent), transparent,
+                      SkinPicture(normal, width, height, m_dpi, &transparent), transparent);
+  }
 }
 
 void CMainDlg::SetupColourButton(CButtonST& button) {
@@ -263,59 +327,87 @@ void CMainDlg::SetupColourButton(CButtonST& button) {
 }
 
 void CMainDlg::PlaceControls() {
-  auto place = [this](int id, int l, int t, int w, int h) { MoveWindow(GetDlgItem(id), l, t, w, h, FALSE); };
-
-  place(IDC_FOLDER_LABEL, 188, 111, 480, 20);
   m_folderLabel.SubclassDlgItem(IDC_FOLDER_LABEL, m_hWnd);
-  m_folderLabel.SetFontName(L"Arial", ANSI_CHARSET).SetFontSize(13).SetTextColor(kWhite).SetTransparent(true);
-
-  place(IDC_LINK_LOGO, 14, 31, 184, 52);
+  m_folderLabel.SetFontName(L"Arial", ANSI_CHARSET).SetTextColor(kWhite).SetTransparent(true);
   SetWindowTextW(GetDlgItem(IDC_LINK_LOGO), L"");
   for (auto [label, id] : {std::pair<CLabel*, int>{&m_logoLink, IDC_LINK_LOGO}, {&m_hiddenLink, IDC_LINK_HIDDEN}}) {
     label->SubclassDlgItem(id, m_hWnd);
     label->SetLink(true, W(m_homePage)).SetTextColor(kWhite).SetFontUnderline(false).SetTransparent(true);
     label->SetLinkCursor(m_handCursor);
   }
-  place(IDC_LINK_HIDDEN, 928, 58, 64, 20);
+  m_categoryCaption.SubclassDlgItem(IDC_CATEGORY_CAPTION, m_hWnd);
+  m_categoryCaption.SetTextColor(kWhite).SetTransparent(true);
+  m_showAllButton.SubclassDlgItem(IDC_SHOW_ALL, m_hWnd);
+  SetupColourButton(m_showAllButton);
+  m_tip.SubclassDlgItem(IDC_TIP, m_hWnd);
+  m_tip.SetTextColor(kWhite).SetTransparent(true);
+  m_progress.SubclassDlgItem(IDC_PROGRESS, m_hWnd);
+  m_progress.SetShowText(false);
+  m_progress.SetBarColor(RGB(0, 0, 0));
+  m_progress.SetBgColor(kPanel);
+  m_list.SubclassDlgItem(IDC_TEMPLATE_LIST, m_hWnd);
+  LayoutControls();
+  ShowWindow(GetDlgItem(IDC_DOWNLOAD), SW_HIDE);
+  ShowWindow(GetDlgItem(IDC_TIP), SW_HIDE);
+}
 
+// Every place and size is the 100 % layout's, scaled to the window's DPI.
+void CMainDlg::LayoutControls() {
+  auto place = [this](int id, int l, int t, int w, int h) { MoveWindow(GetDlgItem(id), S(l), S(t), S(w), S(h), FALSE); };
+  place(IDC_FOLDER_LABEL, 188, 111, 480, 20);
+  m_folderLabel.SetFontSize(13, m_dpi);
+  place(IDC_LINK_LOGO, 14, 31, 184, 52);
+  place(IDC_LINK_HIDDEN, 928, 58, 64, 20);
   SetupPictureButton(m_chooseButton, IDC_CHOOSE_FOLDER, 681, 97, 121, 45, IDB_CHOOSE_NORMAL, IDB_CHOOSE_HOVER, kButtonKey);
   SetupPictureButton(m_closeButton, IDCANCEL, 986, 2, 11, 11, IDB_CLOSE_NORMAL, IDB_CLOSE_HOVER, kGlyphKey);
   SetupPictureButton(m_minimizeButton, IDC_MINIMIZE, 971, 2, 11, 11, IDB_MINIMIZE_NORMAL, IDB_MINIMIZE_HOVER, kGlyphKey);
   SetupPictureButton(m_desktopButton, IDC_SET_DESKTOP, 84, 512, 122, 45, IDB_DESKTOP_NORMAL, IDB_DESKTOP_HOVER, kButtonKey);
   SetupPictureButton(m_screensaverButton, IDC_SET_SCREENSAVER, 215, 512, 122, 45, IDB_SCREENSAVER_NORMAL,
                      IDB_SCREENSAVER_HOVER, kButtonKey);
-
   place(IDC_CATEGORY_CAPTION, 164, 183, 71, 20);
-  m_categoryCaption.SubclassDlgItem(IDC_CATEGORY_CAPTION, m_hWnd);
-  m_categoryCaption.SetTextColor(kWhite).SetTransparent(true);
-
   place(IDC_SHOW_ALL, 229, 178, 32, 20);
-  m_showAllButton.SubclassDlgItem(IDC_SHOW_ALL, m_hWnd);
-  SetupColourButton(m_showAllButton);
-
   SetupPictureButton(m_downloadButton, IDC_DOWNLOAD, 851, 166, 69, 24, IDB_DOWNLOAD_NORMAL, IDB_DOWNLOAD_HOVER, kDownloadKey);
-  ShowWindow(GetDlgItem(IDC_DOWNLOAD), SW_HIDE);
   place(IDC_TIP, 650, 171, 325, 24);
-  m_tip.SubclassDlgItem(IDC_TIP, m_hWnd);
-  m_tip.SetTextColor(kWhite).SetTransparent(true);
-  ShowWindow(GetDlgItem(IDC_TIP), SW_HIDE);
-
-  m_progress.SubclassDlgItem(IDC_PROGRESS, m_hWnd);
-  m_progress.SetShowText(false);
-  m_progress.SetBarColor(RGB(0, 0, 0));
-  m_progress.SetBgColor(kPanel);
   place(IDC_TEMPLATE_LIST, 43, 214, 922, 275);
-  m_list.SubclassDlgItem(IDC_TEMPLATE_LIST, m_hWnd);
   place(IDC_PROGRESS, 43, 500, 922, 8);
   place(IDC_AD_BLOCK1, 213, 21, 704, 60);
   place(IDC_AD_BLOCK2, 374, 522, 608, 60);
+  // The panes take their placeholders' places.
+  for (auto [pane, id] : {std::pair<SimpleBrowser*, int>{&m_paneTop, IDC_AD_BLOCK1}, {&m_paneBottom, IDC_AD_BLOCK2}}) {
+    if (!pane->GetSafeHwnd()) continue;
+    RECT rc{};
+    GetWindowRect(GetDlgItem(id), &rc);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    MoveWindow(pane->GetSafeHwnd(), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+  }
+}
+
+void CMainDlg::OnDpiChanged(int dpi, const RECT* suggested) {
+  m_dpi = std::max(dpi, 96);
+  // Where the system suggests (its rectangle keeps the window under the mouse), in the new size.
+  RECT now{};
+  GetWindowRect(m_hWnd, &now);
+  const RECT& at = suggested ? *suggested : now;
+  SetWindowPos(m_hWnd, nullptr, at.left, at.top, S(kWindowWidth), S(kWindowHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+  LoadBackground();
+  LayoutControls();
+  for (auto& button : m_categoryButtons) {
+    HWND hwnd = button->GetSafeHwnd();
+    button.reset();
+    DestroyWindow(hwnd);
+  }
+  m_categoryButtons.clear();
+  m_categoryById.clear();
+  CreateCategoryButtons();
+  m_list.SetDpi(m_dpi);
+  InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CMainDlg::CreateCategoryButtons() {
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
   for (const CategoryButton& b : LayoutCategoryButtons(m_catalogue.categories)) {
     auto button = std::make_unique<CButtonST>();
-    RECT rc{b.left, b.top, b.right, b.bottom};
+    RECT rc{S(b.left), S(b.top), S(b.right), S(b.bottom)};
     if (!button->Create(m_hWnd, b.id, W(b.name).c_str(), rc, font)) continue;
     SetupColourButton(*button);
     m_categoryById[b.id] = b.name;
@@ -367,6 +459,10 @@ bool CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result
       result = 0;
       return true;
     }
+    case kWmDpiChanged:  // dragged onto a monitor of another scale
+      OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      result = 0;
+      return true;
     case WM_NCHITTEST:  // drag the window by any point of its surface
       result = HTCAPTION;
       return true;
@@ -502,10 +598,17 @@ bool CMainDlg::GenerateInto(const std::string& target, std::string& pagePath, in
   // One converting worker per core; the generation's thread writes the photos in order.
   unsigned workers = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
   const std::string photoFolder = PhotoFolder();
+  // The photo desktop's monitor in physical pixels (asked per-monitor aware, though this window
+  // is not), so the photos are as large as the host's frame comes out on it.
+  const std::optional<Monitor> monitor =
+      target == m_paths.wallpaper
+          ? ChooseMonitor(ListMonitors(), profile::ReadString(m_paths.hostSettings, kHostSettingsSection, kHostMonitorKey))
+          : std::nullopt;
   GenerateStatus status = GenerateStatus::Ok;
   RunKeepingWindowAlive([&] {
-    status = Generate(photoFolder, m_paths.share, target, tpl, pagePath, m_fullScreenWidth, progress, nullptr, workers,
-                      unreadable);
+    // The page variant goes by the width in logical pixels, as it did when the system scaled the window.
+    status = Generate(photoFolder, m_paths.share, target, tpl, pagePath, MulDiv(m_fullScreenWidth, 96, m_dpi), progress, nullptr, workers,
+                      unreadable, monitor ? &*monitor : nullptr);
   });
   if (status != GenerateStatus::Ok) {
     UserMessage m = MessageFor(status);

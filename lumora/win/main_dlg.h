@@ -49,9 +49,14 @@ class CMainDlg : public CDialog {
 
  private:
   void PlaceControls();
+  // Sizes, places and skins every control for m_dpi (again after a move to another monitor).
+  void LayoutControls();
+  void LoadBackground();
+  void OnDpiChanged(int dpi, const RECT* suggested);
   void CreateCategoryButtons();
   void SetupPictureButton(CButtonST& button, int id, int left, int top, int width, int height, UINT normal,
                           UINT hover, COLORREF transparent);
+  int S(int length) const;  // a length of the 100 % layout at m_dpi
   void SetupColourButton(CButtonST& button);
   void OnChooseFolder();
   void OnSetDesktop();
@@ -76,6 +81,7 @@ class CMainDlg : public CDialog {
   void MessageFromTable(UINT textId, UINT captionId);
 
   bool m_prepared = false;
+  int m_dpi = 96;  // the window's: per-monitor aware, it draws its skin for the monitor it is on
   bool m_busy = false;  // a generation command runs: another one that arrives meanwhile is ignored
   int m_fullScreenWidth = 0, m_fullScreenHeight = 0;
   ClientIdentity m_identity;  // sent with every request to the server

@@ -22,6 +22,9 @@
 #define IDR_BACKGROUND 160  // BIN: JPEG 1000x600
 #define IDR_SPLASH 161      // BIN: JPEG 445x322
 #define IDC_HAND_CURSOR 149
+// The pictures above at 150 % and 200 %: their id plus one of these, resource type BIN (the files).
+#define IDR_ART_150 1000
+#define IDR_ART_200 2000
 
 // Strings
 #define IDS_CHOOSE_FOLDER 1005

@@ -3,6 +3,8 @@
 #include "base/win/handles.h"
 #include "ui/win/resources.h"
 #include "base/win/wstr.h"
+#include "imaging/smooth_resample.h"
+#include "ui/dpi_scale.h"
 
 namespace lumora::win {
 
@@ -32,7 +34,62 @@ void CTemplateListCtrl::Setup(COLORREF background) {
   EnsureImageList();
   ListView_SetImageList(m_hWnd, m_images, LVSIL_NORMAL);
   ListView_SetImageList(m_hWnd, m_images, LVSIL_SMALL);
-  ListView_SetIconSpacing(m_hWnd, 225, 180);
+  ListView_SetIconSpacing(m_hWnd, ScaleLength(225, m_dpi), ScaleLength(180, m_dpi));
+}
+
+namespace {
+
+// Image i of the list as a picture (drawn onto black: the previews are opaque).
+Image ListImage(HIMAGELIST list, int i, int w, int h) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  UniqueMemDc dc(CreateCompatibleDC(nullptr));
+  UniqueBitmap dib(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  Image out;
+  if (!dib || !bits) return out;
+  {
+    SelectInDc sel(dc.get(), dib.get());
+    ImageList_Draw(list, i, dc.get(), 0, 0, ILD_NORMAL);
+    GdiFlush();
+  }
+  out = Image::Create(w, h);
+  const auto* p = static_cast<const uint8_t*>(bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x, p += 4) out.SetPixel(x, y, {p[2], p[1], p[0]});
+  return out;
+}
+
+}  // namespace
+
+void CTemplateListCtrl::SetDpi(int dpi) {
+  if (dpi == m_dpi) return;
+  const int oldW = ScaleLength(kPreviewWidth, m_dpi), oldH = ScaleLength(kPreviewHeight, m_dpi);
+  m_dpi = dpi;
+  const int w = ScaleLength(kPreviewWidth, dpi), h = ScaleLength(kPreviewHeight, dpi);
+  HIMAGELIST scaled = ImageList_Create(w, h, ILC_COLOR32, 0, 64);
+  if (!scaled) return;
+  const int n = m_images ? ImageList_GetImageCount(m_images) : 0;
+  for (int i = 0; i < n; ++i) {
+    // Every index stays the item's: a preview that cannot be made is a black one.
+    Image picture = ResampleSmooth(ListImage(m_images, i, oldW, oldH), w, h);
+    if (picture.Empty()) picture = Image::Create(w, h);
+    HBITMAP bmp = ImageToBitmap(picture);
+    ImageList_Add(scaled, bmp, nullptr);
+    if (bmp) DeleteObject(bmp);
+  }
+  if (m_images) ImageList_Destroy(m_images);
+  m_images = scaled;
+  if (m_hWnd) {
+    ListView_SetImageList(m_hWnd, m_images, LVSIL_NORMAL);
+    ListView_SetImageList(m_hWnd, m_images, LVSIL_SMALL);
+    ListView_SetIconSpacing(m_hWnd, ScaleLength(225, dpi), ScaleLength(180, dpi));
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+  }
 }
 
 void CTemplateListCtrl::EnsureImageList() {
@@ -45,7 +102,13 @@ void CTemplateListCtrl::EnsureImageList() {
 int CTemplateListCtrl::AddPreview(const Image* preview) {
   EnsureImageList();
   if (!preview || !m_images) return -1;
-  HBITMAP bmp = ImageToBitmap(*preview);
+  HBITMAP bmp = nullptr;
+  if (m_dpi == 96) {
+    bmp = ImageToBitmap(*preview);
+  } else {
+    const Image scaled = ResampleSmooth(*preview, ScaleLength(kPreviewWidth, m_dpi), ScaleLength(kPreviewHeight, m_dpi));
+    if (!scaled.Empty()) bmp = ImageToBitmap(scaled);
+  }
   int index = bmp ? ImageList_Add(m_images, bmp, nullptr) : -1;
   if (bmp) DeleteObject(bmp);
   return index;
@@ -92,11 +155,13 @@ LRESULT CTemplateListCtrl::OnCustomDraw(NMLVCUSTOMDRAW& cd) {
       ListView_GetItem(m_hWnd, &item);
       RECT icon{};
       ListView_GetItemRect(m_hWnd, index, &icon, LVIR_ICON);
-      RECT frame{icon.left, icon.top, icon.left + kFrameWidth, icon.top + kFrameHeight};
+      RECT frame{icon.left, icon.top, icon.left + ScaleLength(kFrameWidth, m_dpi),
+                 icon.top + ScaleLength(kFrameHeight, m_dpi)};
       UniqueBrush brush(CreateSolidBrush((item.state & LVIS_SELECTED) ? kSelectedFrame : kFrame));
       FillRect(cd.nmcd.hdc, &frame, brush.get());
       if (item.iImage >= 0)
-        ImageList_Draw(m_images, item.iImage, cd.nmcd.hdc, frame.left + kFrameBorder, frame.top + kFrameBorder,
+        ImageList_Draw(m_images, item.iImage, cd.nmcd.hdc, frame.left + ScaleLength(kFrameBorder, m_dpi),
+                       frame.top + ScaleLength(kFrameBorder, m_dpi),
                        ILD_TRANSPARENT);
       return CDRF_SKIPDEFAULT;
     }

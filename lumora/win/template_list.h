@@ -25,6 +25,9 @@ class CTemplateListCtrl : public CSubclassedWindow {
   void Fill(const std::vector<TemplateInfo>& templates);
   // The "Path" text of the first selected item; empty when none is selected.
   std::string SelectedFolder() const;
+  // Previews, frames and spacing for a window at dpi (96: the sizes above); the previews already
+  // in the list are resampled to the new size.
+  void SetDpi(int dpi);
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -33,6 +36,7 @@ class CTemplateListCtrl : public CSubclassedWindow {
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW& cd);
   void EnsureImageList();
   HIMAGELIST m_images = nullptr;
+  int m_dpi = 96;
 };
 
 }  // namespace lumora::win

@@ -48,6 +48,20 @@ bool CButtonST::SetBitmaps(UINT hoverId, COLORREF hoverTransparent, UINT normalI
   return true;
 }
 
+bool CButtonST::SetBitmaps(HBITMAP hover, COLORREF hoverTransparent, HBITMAP normal, COLORREF normalTransparent) {
+  m_hover.reset(hover);
+  m_normal.reset(normal);
+  if (!m_hover) {
+    m_normal.reset();
+    Invalidate();
+    return false;
+  }
+  m_hoverTransparent = hoverTransparent;
+  m_normalTransparent = normalTransparent;
+  Invalidate();
+  return true;
+}
+
 void CButtonST::SetTooltipText(const std::wstring& text) {
   if (!m_hWnd) return;
   HWND owner = GetParent(m_hWnd);

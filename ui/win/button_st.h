@@ -20,6 +20,9 @@ class CButtonST : public CSubclassedWindow {
   bool Create(HWND parent, int id, const wchar_t* text, const RECT& rect, HFONT font);
   // Pictures from bitmap resources; a picture that cannot be loaded leaves the button without any.
   bool SetBitmaps(UINT hoverId, COLORREF hoverTransparent, UINT normalId = 0, COLORREF normalTransparent = 0);
+  // The same from bitmaps made by the caller (a skin drawn for the monitor's scale); the button
+  // owns them from here, also when it refuses them (a null hover).
+  bool SetBitmaps(HBITMAP hover, COLORREF hoverTransparent, HBITMAP normal, COLORREF normalTransparent);
   void SetColor(int index, COLORREF color, bool repaint = true);
   void SetBtnCursor(UINT cursorId, bool repaint = true);
   // Paint what lies behind the button (the parent's background) instead of the background colour,

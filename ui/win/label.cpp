@@ -59,8 +59,13 @@ CLabel& CLabel::SetFontName(const wchar_t* face, BYTE charset) {
 
 CLabel& CLabel::SetFontSize(int points) {
   HDC dc = GetDC(nullptr);
-  m_logFont.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
   ReleaseDC(nullptr, dc);
+  return SetFontSize(points, dpi);
+}
+
+CLabel& CLabel::SetFontSize(int points, int dpi) {
+  m_logFont.lfHeight = -MulDiv(points, dpi, 72);
   m_logFont.lfWidth = 0;
   RebuildFont();
   return *this;

@@ -17,6 +17,8 @@ class CLabel : public CSubclassedWindow {
   CLabel& SetTextColor(COLORREF color);
   CLabel& SetFontName(const wchar_t* face, BYTE charset = DEFAULT_CHARSET);
   CLabel& SetFontSize(int points);
+  // The size for a window at dpi (a per-monitor aware window on a monitor of its own scale).
+  CLabel& SetFontSize(int points, int dpi);
   CLabel& SetFontBold(bool on);
   CLabel& SetFontItalic(bool on);
   CLabel& SetFontUnderline(bool on);

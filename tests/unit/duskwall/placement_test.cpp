@@ -93,6 +93,50 @@ TEST(Background, WritesTheScreenAndThePartUnderThePhotoWindow) {
   EXPECT_FALSE(ComposeBackground(Image(), 1024, 768, rect, dir / "other"));
 }
 
+TEST(Background, ScaledPictureCoversEveryScreenWithoutABlackBand) {
+  // Greens above zero everywhere, so a black pixel is a band, not the picture.
+  Image pic = Image::Create(1280, 960);
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 1280; ++x) pic.SetPixel(x, y, {static_cast<uint8_t>(x % 200 + 20), 60, static_cast<uint8_t>(y % 200 + 20)});
+  struct Case {
+    int dpi, cx, cy;
+  } cases[] = {{96, 1920, 1080}, {96, 1366, 768}, {120, 1366, 768}, {192, 2880, 1800}, {144, 3840, 2160}, {96, 1080, 1920}};
+  for (const Case& c : cases) {
+    const double s = TemplateScale(c.dpi, c.cx, c.cy, pic.width(), pic.height());
+    const Image screen = ScreenBackground(pic, c.cx, c.cy, s);
+    ASSERT_EQ(screen.width(), c.cx);
+    ASSERT_EQ(screen.height(), c.cy);
+    for (int y = 0; y < c.cy; ++y) {
+      ASSERT_NE(screen.GetPixel(0, y).g, 0) << c.cx << " row " << y;
+      ASSERT_NE(screen.GetPixel(c.cx - 1, y).g, 0) << c.cx << " row " << y;
+    }
+    for (int x = 0; x < c.cx; ++x) {
+      ASSERT_NE(screen.GetPixel(x, 0).g, 0) << c.cx << " column " << x;
+      ASSERT_NE(screen.GetPixel(x, c.cy - 1).g, 0) << c.cx << " column " << x;
+    }
+  }
+  // The scaled picture's bottom-right corner is the picture's own.
+  const Image screen = ScreenBackground(pic, 1920, 1080, 1.5);
+  EXPECT_EQ(screen.GetPixel(1919, 1079), pic.GetPixel(1279, 959));
+  // Scale 1 is exactly the unscaled composition.
+  EXPECT_EQ(ScreenBackground(pic, 1024, 768, 1.0).GetPixel(0, 0), pic.GetPixel(256, 192));
+  EXPECT_EQ(ScaledSide(1280, 1366.0 / 1280), 1366);
+  EXPECT_EQ(ScaledSide(1281, 1.5), 1922);
+  EXPECT_EQ(ScaledSide(960, 1.5), 1440);
+}
+
+TEST(Background, ScaledCompositionWritesThePartUnderTheScaledFrame) {
+  test::TempDir dir;
+  const double s = TemplateScale(192, 2880, 1800, 1280, 960);
+  const Rect rect = PlacementFromText(Placement("width=\"480\" height=\"360\" scaleX=\"1\" scaleY=\"1\""), 2880, 1800, s);
+  EXPECT_EQ(rect, (Rect{1800, 990, 2880, 1800}));  // a third of the width, as drawn for 1440
+  ASSERT_TRUE(ComposeBackground(Gradient(1280, 960), 2880, 1800, rect, dir.path(), s));
+  auto jpg = LoadImageFile(dir / "bg_swf.jpg");
+  ASSERT_TRUE(jpg);
+  EXPECT_EQ(jpg->width(), 1080);
+  EXPECT_EQ(jpg->height(), 810);
+}
+
 // A white picture with a black disc of radius r in its centre.
 Image Disc(int size, int r) {
   Image img = Image::Create(size, size);

@@ -14,6 +14,7 @@
 #include "lumora/generate.h"
 #include "lumora/messages.h"
 #include "lumora/photo_convert.h"
+#include "lumora/photo_size.h"
 #include "tests/support/folder_link.h"
 #include "tests/support/large_jpeg.h"
 #include "tests/support/temp_dir.h"
@@ -35,6 +36,22 @@ TEST(PhotoSize, DoublePrecisionAndTruncation) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(PhotoOutputSize(c.w, c.h), (PhotoSize{c.nw, c.nh})) << c.w << "x" << c.h;
+}
+
+TEST(PhotoSize, LargerFramesTakeLargerPhotos) {
+  // 600 at least, the frame's longer side when larger, 1920 at most.
+  struct Frame {
+    int w, h, side;
+  } frames[] = {{480, 360, 600}, {600, 600, 600}, {1080, 810, 1080}, {700, 1400, 1400}, {2400, 1800, 1920}, {0, 0, 600}};
+  for (const Frame& f : frames) EXPECT_EQ(PhotoSideForFrame(f.w, f.h), f.side) << f.w << "x" << f.h;
+  // The same rule of truncation at any side.
+  struct Case {
+    int w, h, side, nw, nh;
+  } cases[] = {{4000, 3000, 1080, 1080, 810}, {3000, 4000, 1080, 810, 1080}, {1000, 700, 1080, 1000, 700},
+               {1600, 1200, 1200, 1199, 899},  // the quotients fall just below, as 800 × 600 does at 600
+               {1200, 900, 600, 600, 450}, {20, 1, 0, 20, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(PhotoOutputSize(c.w, c.h, c.side), (PhotoSize{c.nw, c.nh})) << c.w << "x" << c.h << " at " << c.side;
 }
 
 class Generation : public testing::Test {
@@ -107,6 +124,48 @@ TEST_F(Generation, ConvertsPhotosSkippingUnreadableOnesAndWritesTheList) {
   EXPECT_EQ(unreadable, 1);
   EXPECT_EQ(DesktopDoneText(unreadable), "桌面已设置成功，请查看！\n有 1 张图片无法读取，已跳过。");
   EXPECT_EQ(DesktopDoneText(0), "桌面已设置成功，请查看！") << "no second line when nothing was skipped";
+}
+
+// The photos follow the frame the host makes of the template on the photo desktop's monitor: a
+// 480 × 360 frame with a 1280 × 960 background is 1080 × 810 on a 2880 × 1800 laptop at 200 %.
+TEST_F(Generation, PhotosAreAsLargeAsTheFrameOnTheMonitor) {
+  std::string bg;
+  ASSERT_TRUE(EncodeJpeg(test::Pattern(1280, 960), 80, bg));
+  dir.Write("Template\\spring\\bg_1280.jpg", bg);
+  dir.Write("Template\\spring\\config_1280.xml",
+            "<config><template width=\"480\" height=\"360\" scaleX=\"1\" scaleY=\"1\" /></config>");
+  Photo("a.jpg", 4000, 3000);
+  Photo("b.jpg", 900, 1200);
+  Monitor laptop;
+  laptop.rect = {0, 0, 2880, 1800};
+  laptop.dpi = 192;
+  laptop.primary = true;
+  Monitor plain = laptop;  // 1280 × 1024 at 100 %: the template as drawn
+  plain.rect = {0, 0, 1280, 1024};
+  plain.dpi = 96;
+  struct Case {
+    const Monitor* monitor;
+    PhotoSize a, b;
+  } cases[] = {{&laptop, {1080, 810}, {810, 1080}}, {&plain, {600, 450}, {450, 600}}, {nullptr, {600, 450}, {450, 600}}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Generate(photos, dir / "Share", target, tpl, page, 1280, progress, &list, 1, &unreadable, c.monitor),
+              GenerateStatus::Ok);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ((PhotoSize{list[0].width, list[0].height}), c.a);
+    EXPECT_EQ((PhotoSize{list[1].width, list[1].height}), c.b);
+    auto img = LoadImageFile(JoinPath(target, "0.jpg"));
+    ASSERT_TRUE(img);
+    EXPECT_EQ((PhotoSize{img->width(), img->height()}), c.a) << "list.xml carries the real size";
+  }
+  // The page follows the host's size class on that monitor: 2048 at 200 % is a 1024 screen.
+  Monitor dense = laptop;
+  dense.rect = {0, 0, 2048, 1536};
+  ASSERT_EQ(Generate(photos, dir / "Share", target, tpl, page, 2048, progress, &list, 1, &unreadable, &dense),
+            GenerateStatus::Ok);
+  EXPECT_EQ(Read(page), "small page");
+  ASSERT_EQ(Generate(photos, dir / "Share", target, tpl, page, 1000, progress, &list, 1, &unreadable, &laptop),
+            GenerateStatus::Ok);
+  EXPECT_EQ(Read(page), "wide page");
 }
 
 TEST_F(Generation, ACameraJpegOverAHundredMegapixelsIsConverted) {

@@ -632,5 +632,44 @@ TEST_F(LumoraDesktopTest, SetDesktopBringsUpTheHostPlayingThePhotosAndItsQuitRes
   QuitHost(hostWnd);
 }
 
+// Dragged onto a monitor of another scale, the window follows it: its size, the places and sizes
+// of its controls, and back again. The system sends WM_DPICHANGED with the rectangle it suggests,
+// which another process cannot hand over: the window then stays where it is.
+TEST_F(LumoraTest, TheWindowFollowsTheScaleOfItsMonitor) {
+  Start();
+  auto windowRect = [&] {
+    RECT r{};
+    GetWindowRect(main, &r);
+    return r;
+  };
+  auto clientRectOf = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(main, id), &r);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  RECT r = windowRect();
+  ASSERT_EQ(r.right - r.left, 1000) << "the test runs at 96 DPI";
+  EXPECT_EQ(r.bottom - r.top, 600);
+  struct Step {
+    int dpi, width, height;
+    RECT choose, list;  // "选择目录" and the template list in the window's client area
+  } steps[] = {{144, 1500, 900, {1022, 146, 1022 + 182, 146 + 68}, {65, 321, 65 + 1383, 321 + 413}},
+               {192, 2000, 1200, {1362, 194, 1362 + 242, 194 + 90}, {86, 428, 86 + 1844, 428 + 550}},
+               {96, 1000, 600, {681, 97, 681 + 121, 97 + 45}, {43, 214, 43 + 922, 214 + 275}}};
+  for (const Step& s : steps) {
+    const RECT before = windowRect();
+    SendMessageW(main, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(s.dpi, s.dpi), 0);
+    r = windowRect();
+    EXPECT_EQ(r.left, before.left) << s.dpi;
+    EXPECT_EQ(r.right - r.left, s.width) << s.dpi;
+    EXPECT_EQ(r.bottom - r.top, s.height) << s.dpi;
+    const RECT c = clientRectOf(1002), l = clientRectOf(kList);
+    EXPECT_TRUE(EqualRect(&c, &s.choose)) << s.dpi << ": " << c.left << "," << c.top << " " << c.right << "," << c.bottom;
+    EXPECT_TRUE(EqualRect(&l, &s.list)) << s.dpi << ": " << l.left << "," << l.top << " " << l.right << "," << l.bottom;
+  }
+  Close();
+}
+
 }  // namespace
 }  // namespace lumora::test
