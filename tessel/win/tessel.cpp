@@ -74,6 +74,7 @@ class CTesselDlg : public CWidgetDialog {
   bool m_bRestored = false;
   bool m_bDocumentLoaded = false;
   bool m_bSaved = false;
+  bool m_placing = false;  // moving the new window to its corner
 };
 
 BOOL CTesselDlg::OnInitDialog() {
@@ -113,7 +114,18 @@ BOOL CTesselDlg::OnInitDialog() {
   HWND parent = GetAncestor(m_hWnd, GA_PARENT);
   POINT corner{start.window.left, start.window.top};
   if (parent && parent != GetDesktopWindow()) ScreenToClient(parent, &corner);
+  m_placing = true;
   SetWindowPos(m_hWnd, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_placing = false;
+  // A saved corner on a monitor of another scale: the window now has that monitor's.
+  if (const int dpi = WidgetDpi(m_hWnd); dpi != m_dpi) {
+    m_dpi = dpi;
+    start = tessel::LayoutAtStart(saved, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), Monitors(), m_dpi);
+    const ControlRect& b = start.animation;
+    if (HWND loading = m_loading.GetSafeHwnd()) MoveWindow(loading, b.x, b.y, b.width, b.height, FALSE);
+    ScaleFrameControls(m_close, m_title, m_dpi);
+    UpdateClipButton();
+  }
   Layout(start.window.Width(), start.window.Height(), start.page, start.hasRegion ? &start.region : nullptr);
 
   if (HWND page = m_browser.GetSafeHwnd()) ShowWindow(page, SW_HIDE);
@@ -187,6 +199,7 @@ void CTesselDlg::UpdateClipButton() {
 // On a monitor of another scale: what shows now (the clip, the restored clip's part of the page
 // until the page is there, or the whole page) in the new size, its corner where the system puts it.
 void CTesselDlg::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (m_placing) return;  // the start's own placing: laid out at the new scale right after
   m_dpi = dpi;
   ScaleFrameControls(m_close, m_title, m_dpi);
   UpdateClipButton();
