@@ -35,3 +35,30 @@ def write_png(path, w, h, pixel):
     data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(data)
+
+
+def scales():
+    """The percentages besides 100 asked for in ARTWORK_SCALES (for example "150 200")."""
+    import os
+    return [int(p) for p in os.environ.get("ARTWORK_SCALES", "").split() if int(p) != 100]
+
+
+def supersampled(pixel, k, key=None, n=4):
+    """A picture drawn at k times its size from pixel(u, v), a function of the continuous
+    coordinates of the 100 % picture (pixel x covers u in [x, x + 1)): n x n samples a pixel,
+    averaged. With a key colour, a pixel is the key when most of its samples are, and otherwise
+    the average of its drawn samples only, so no edge blends into the key."""
+    def px(x, y):
+        drawn = []
+        keys = 0
+        for j in range(n):
+            for i in range(n):
+                c = pixel((x + (i + 0.5) / n) / k, (y + (j + 0.5) / n) / k)
+                if key is not None and tuple(c) == tuple(key):
+                    keys += 1
+                else:
+                    drawn.append(c)
+        if key is not None and keys * 2 > n * n:
+            return tuple(key)
+        return tuple(round(sum(c[i] for c in drawn) / len(drawn)) for i in range(len(drawn[0])))
+    return px

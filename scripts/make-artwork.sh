@@ -5,7 +5,9 @@
 #
 # Every picture is drawn here from shapes and text, so a run on the same tools gives byte-identical
 # files. ARTWORK_SCALES="150 200" also draws the main window's background and buttons at those
-# scales into lumora/win/res/150 and lumora/win/res/200 (the 100 % files stay byte for byte). Needs ImageMagick 6 at /usr/bin/convert (the one from Debian's imagemagick package), the
+# scales into lumora/win/res/150 and lumora/win/res/200, and the widgets' frame pieces and buttons
+# into ui/win/res/<percentage> and tessel/win/res/<percentage> (the 100 % files stay byte for
+# byte). Needs ImageMagick 6 at /usr/bin/convert (the one from Debian's imagemagick package), the
 # font of fonts-wqy-microhei and python3 (standard library only, for the .ico and .cur containers).
 #
 # Resource id -> file -> meaning (resource type in brackets, as the .rc declares it)

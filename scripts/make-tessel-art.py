@@ -4,7 +4,8 @@
 Called by make-artwork.sh; standard library only, byte-identical output on every run.
   bmp153_clip_snap.bmp, bmp154_clip_normal.bmp, bmp156_clip_hover.bmp   [BITMAP 153/154/156]
       the frame's clip button while selecting, normally, under the pointer: 17x17, 24-bit,
-      key white (every drawn pixel differs from pure white)
+      key white (every drawn pixel differs from pure white); with ARTWORK_SCALES (for example
+      "150 200") also drawn at those percentages into <percent>/, every length scaled
   png/handle-{tl,left,bl,bottom,br,right,tr}[-hover].png                  [PNGS]
       the overlay's eight-way handles (corners 12x12, sides 9x18 and 18x9)
   png/clip-titlebar.png                                                   [PNGS] 147x26
@@ -112,3 +113,16 @@ def crop(colour):
 write_bmp("bmp154_clip_normal.bmp", 17, 17, crop((170, 170, 170)))
 write_bmp("bmp156_clip_hover.bmp", 17, 17, crop((250, 250, 250)))
 write_bmp("bmp153_clip_snap.bmp", 17, 17, crop(ACCENT))
+
+
+# The frame's clip button at other scales: the same bars, their lengths scaled.
+for pct in art_files.scales():
+    k = pct / 100
+    folder = os.path.join(res, str(pct))
+    os.makedirs(folder, exist_ok=True)
+    side = round(17 * k)
+    for name, colour in (("bmp154_clip_normal.bmp", (170, 170, 170)), ("bmp156_clip_hover.bmp", (250, 250, 250)),
+                         ("bmp153_clip_snap.bmp", ACCENT)):
+        shape = crop(colour)
+        art_files.write_bmp(os.path.join(folder, name), side, side,
+                            art_files.supersampled(lambda u, v: shape(int(u), int(v)), k, (255, 255, 255)))

@@ -5,7 +5,9 @@ Called by make-artwork.sh; standard library only, byte-identical output on every
 Resource id -> file: 130/131 close button normal/hover (11x11, key black), 139 top tile (20x4),
 140 bottom tile (20x4), 141 bottom-left (4x4), 142 left tile (4x20), 143 top-left (4x4),
 144 bottom-right (4x4), 145 right tile (4x20), 146 top-right (4x4), 147 title logo (56x19),
-148 title fill column (1x19). Everything is 24-bit BMP, bottom-up.
+148 title fill column (1x19). Everything is 24-bit BMP, bottom-up. With ARTWORK_SCALES (for example "150 200") the same
+pieces are also drawn at those percentages into ui/win/res/<percent>/, every length scaled (a
+border 4 pixels wide at 100 % is 6 at 150 %), for the widgets on monitors of that scale.
 """
 import math
 import os
@@ -83,6 +85,67 @@ def close(colour):
 
 bmp("bmp130_close_normal.bmp", 11, 11, close((170, 170, 170)))
 bmp("bmp131_close_hover.bmp", 11, 11, close((255, 255, 255)))
+
+
+# --- the same pieces at other scales --------------------------------------------------------
+# Drawn from the continuous shapes, not enlarged: u, v are coordinates of the 100 % picture
+# (pixel x covers [x, x + 1)).
+def title_at(v):
+    return title(min(max(v - 0.5, 0), 18))
+
+
+def logo_at(u, v):
+    d = math.hypot(u - 9.5, v - 9.5)
+    if d <= 4.5:
+        return ACCENT
+    if 6 <= d <= 7:
+        return (200, 200, 200)
+    for i, hgt in enumerate((5, 8, 11)):
+        x0 = 22 + i * 8
+        if x0 <= u < x0 + 5 and 15 - hgt <= v < 15:
+            return (180, 180, 180)
+    return title_at(v)
+
+
+def close_at(colour):
+    def px(u, v):
+        x, y = u - 0.5, v - 0.5  # centre coordinates, as the 100 % cross is drawn
+        if not (0.5 <= x <= 9.5 and 0.5 <= y <= 9.5):
+            return (0, 0, 0)
+        d = min(abs(x - y), abs(x - (10 - y)))
+        if d <= 0.5:
+            return colour
+        if d <= 1.5:
+            return tuple(c // 2 for c in colour)
+        return (0, 0, 0)
+    return px
+
+
+def blocks(pixel):  # a picture of solid pixels, drawn as blocks
+    return lambda u, v: pixel(int(u), int(v))
+
+
+PIECES = (
+    ("bmp139_top.bmp", 20, 4, blocks(lambda x, y: band(y)), None),
+    ("bmp140_bottom.bmp", 20, 4, blocks(lambda x, y: band(3 - y)), None),
+    ("bmp142_left.bmp", 4, 20, blocks(lambda x, y: band(x)), None),
+    ("bmp145_right.bmp", 4, 20, blocks(lambda x, y: band(3 - x)), None),
+    ("bmp143_top_left.bmp", 4, 4, blocks(lambda x, y: band(min(x, y))), None),
+    ("bmp146_top_right.bmp", 4, 4, blocks(lambda x, y: band(min(3 - x, y))), None),
+    ("bmp141_bottom_left.bmp", 4, 4, blocks(lambda x, y: band(min(x, 3 - y))), None),
+    ("bmp144_bottom_right.bmp", 4, 4, blocks(lambda x, y: band(min(3 - x, 3 - y))), None),
+    ("bmp148_title_fill.bmp", 1, 19, lambda u, v: title_at(v), None),
+    ("bmp147_logo.bmp", 56, 19, logo_at, None),
+    ("bmp130_close_normal.bmp", 11, 11, close_at((170, 170, 170)), (0, 0, 0)),
+    ("bmp131_close_hover.bmp", 11, 11, close_at((255, 255, 255)), (0, 0, 0)),
+)
+for pct in art_files.scales():
+    k = pct / 100
+    folder = os.path.join(res, str(pct))
+    os.makedirs(folder, exist_ok=True)
+    for name, w, h, shape, key in PIECES:
+        art_files.write_bmp(os.path.join(folder, name), round(w * k), round(h * k),
+                            art_files.supersampled(shape, k, key))
 
 
 # The loading movie: 40 x 40 pixels (800 twips), 12 frames a second, the page's grey background.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,15 @@ class CPocketlensDlg : public CWidgetDialog {
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
+  void OnDpiChanged(int dpi, const RECT& suggested) override;
+  void Arrange(const WidgetLayout& layout, bool redraw);
+  std::optional<Image> LoadMask();
   void ApplyMask(int width, int height);
   void StartChild(const pocketlens::OpenRequest& request, bool full);
 
   pocketlens::WidgetCommand m_cmd;
   std::vector<HANDLE> m_children;  // the widgets this one started, while they may still run
+  std::optional<Image> m_mask;     // as drawn for the window at 100 %
 };
 
 BOOL CPocketlensDlg::OnInitDialog() {
@@ -56,47 +61,72 @@ BOOL CPocketlensDlg::OnInitDialog() {
     DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
   }
 
-  const int w = m_cmd.width, h = m_cmd.height;
-  WidgetLayout layout = LayoutWidget(w, h, m_cmd.framed, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  m_dpi = WidgetDpi(m_hWnd);
+  KeepOwnLayoutOnDpiChange(m_hWnd);
+  WidgetLayout layout = LayoutWidget(m_cmd.width, m_cmd.height, m_cmd.framed, GetSystemMetrics(SM_CXSCREEN),
+                                     GetSystemMetrics(SM_CYSCREEN), m_dpi);
   const ControlRect& a = layout.animation;
   m_loading.Create(m_hWnd, IDC_LOADING, RECT{a.x, a.y, a.x + a.width, a.y + a.height});
   m_browser.CreateFromPlaceholder(m_hWnd, IDC_BROWSER);
-  const ControlRect& win = layout.window;
-  MoveWindow(m_hWnd, win.x, win.y, win.width, win.height, FALSE);
-
   if (m_cmd.framed) {
-    SetBackground(FramedBackground(win.width, win.height));
-    SetUpFrameControls(m_hWnd, m_close, m_title);
-    PlaceFrameControls(m_hWnd, win.width);
-    RoundWidgetCorners(m_hWnd, win.width, win.height, false);
+    SetUpFrameControls(m_hWnd, m_close, m_title, m_dpi);
   } else {
-    Image background = Image::Create(win.width, win.height);
-    background.Fill(kWidgetBackground);
-    SetBackground(ImageToBitmap(background));
     ShowWindow(GetDlgItem(IDCANCEL), SW_HIDE);
     ShowWindow(GetDlgItem(IDC_TITLE), SW_HIDE);
   }
-
-  if (HWND page = m_browser.GetSafeHwnd()) {
-    MoveWindow(page, layout.page.x, layout.page.y, w, h, FALSE);
-    ShowWindow(page, SW_HIDE);
-  }
+  if (!m_cmd.mask.empty()) m_mask = LoadMask();
+  Arrange(layout, false);
+  if (HWND page = m_browser.GetSafeHwnd()) ShowWindow(page, SW_HIDE);
   StartLoading(IDR_HTML_LOADING, m_cmd.address);
-  if (!m_cmd.mask.empty()) ApplyMask(win.width, win.height);
   InvalidateRect(m_hWnd, nullptr, TRUE);
   return TRUE;
 }
 
-void CPocketlensDlg::ApplyMask(int width, int height) {
+// The window, its frame, page, loading view and shape as the layout has them at m_dpi.
+void CPocketlensDlg::Arrange(const WidgetLayout& layout, bool redraw) {
+  const ControlRect& win = layout.window;
+  MoveWindow(m_hWnd, win.x, win.y, win.width, win.height, FALSE);
+  if (m_cmd.framed) {
+    SetBackground(FramedBackground(win.width, win.height, m_dpi));
+    PlaceFrameControls(m_hWnd, win.width, m_dpi);
+    RoundWidgetCorners(m_hWnd, win.width, win.height, redraw, m_dpi);
+  } else {
+    Image background = Image::Create(win.width, win.height);
+    background.Fill(kWidgetBackground);
+    SetBackground(ImageToBitmap(background));
+  }
+  if (HWND page = m_browser.GetSafeHwnd())
+    MoveWindow(page, layout.page.x, layout.page.y, layout.page.width, layout.page.height, redraw);
+  if (HWND loading = m_loading.GetSafeHwnd()) {
+    const ControlRect& a = layout.animation;
+    MoveWindow(loading, a.x, a.y, a.width, a.height, redraw);
+  }
+  if (m_mask) ApplyMask(win.width, win.height);
+}
+
+void CPocketlensDlg::OnDpiChanged(int dpi, const RECT& suggested) {
+  m_dpi = dpi;
+  WidgetLayout layout = LayoutWidget(m_cmd.width, m_cmd.height, m_cmd.framed, 0, 0, m_dpi);
+  layout.window.x = suggested.left;  // where the system puts it, in the new size
+  layout.window.y = suggested.top;
+  if (m_cmd.framed) ScaleFrameControls(m_close, m_title, m_dpi);
+  Arrange(layout, true);
+  ZoomPage();
+  RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The mask picture the command line names (a file beside the program, a path, or an address to
+// download it from); none when it cannot be had.
+std::optional<Image> CPocketlensDlg::LoadMask() {
   std::string path = m_cmd.mask;
   std::string downloaded;
   if (pocketlens::IsDownloadedMask(path)) {
     wchar_t temp[MAX_PATH] = {};
-    if (!GetTempPathW(MAX_PATH, temp)) return;
+    if (!GetTempPathW(MAX_PATH, temp)) return std::nullopt;
     downloaded = U8(temp) + pocketlens::MaskDownloadName(GetTickCount(), GetCurrentProcessId());
     if (URLDownloadToFileW(nullptr, W(path).c_str(), W(downloaded).c_str(), 0, nullptr) != S_OK) {
       DeleteFileW(W(downloaded).c_str());
-      return;
+      return std::nullopt;
     }
     path = downloaded;
   } else if (path.find(':') == std::string::npos) {
@@ -104,8 +134,12 @@ void CPocketlensDlg::ApplyMask(int width, int height) {
   }
   std::optional<Image> mask = LoadImageFile(path);
   if (!downloaded.empty()) DeleteFileW(W(downloaded).c_str());
-  if (!mask) return;
-  std::vector<RowRun> runs = MaskRowRuns(*mask, width, height);
+  return mask;
+}
+
+// The window shaped by the mask, drawn for the window at 100 % and scaled to m_dpi.
+void CPocketlensDlg::ApplyMask(int width, int height) {
+  std::vector<RowRun> runs = MaskRowRuns(ScaleMask(*m_mask, m_dpi), width, height);
   std::vector<char> buffer(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
   auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
   data->rdh.dwSize = sizeof(RGNDATAHEADER);
@@ -165,7 +199,8 @@ void CPocketlensDlg::RunScript(int id, const std::vector<browser::ScriptArg>& ar
       break;
     case 4: {  // IM_LumoraOpenFull
       pocketlens::OpenRequest r = pocketlens::OpenFullArguments(args, kMakerHomePage);
-      ControlRect page = FullScreenPage(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), r.framed);
+      ControlRect page =
+          FullScreenPage(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), r.framed, m_dpi);
       r.width = page.width;
       r.height = page.height;
       StartChild(r, true);

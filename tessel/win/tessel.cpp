@@ -58,7 +58,8 @@ class CTesselDlg : public CWidgetDialog {
 
  private:
   void Layout(int width, int height, const Rect& page, const Rect* region);
-  void ApplyClip();
+  void OnDpiChanged(int dpi, const RECT& suggested) override;
+  void ApplyClip(bool scroll = true);
   void ToggleSnap();
   void StartSnap();
   void UpdateClipButton();
@@ -75,6 +76,7 @@ class CTesselDlg : public CWidgetDialog {
   bool m_bRestored = false;
   bool m_bDocumentLoaded = false;
   bool m_bSaved = false;
+  bool m_placing = false;  // moving the new window to its corner
 };
 
 BOOL CTesselDlg::OnInitDialog() {
@@ -90,16 +92,18 @@ BOOL CTesselDlg::OnInitDialog() {
   m_browser.options.tracksInjection = true;
   m_browser.CreateFromPlaceholder(m_hWnd, IDC_BROWSER);
 
+  m_dpi = WidgetDpi(m_hWnd);
+  KeepOwnLayoutOnDpiChange(m_hWnd);
   std::optional<ClipRecord> saved = tessel::ReadClipFile(m_clipFile);
-  tessel::StartLayout start =
-      tessel::LayoutAtStart(saved, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), Monitors());
+  tessel::StartLayout start = tessel::LayoutAtStart(saved, GetSystemMetrics(SM_CXSCREEN),
+                                                    GetSystemMetrics(SM_CYSCREEN), Monitors(), m_dpi);
   if (start.restored) {
     m_record = *saved;
     m_bRestored = true;
   }
   const ControlRect& a = start.animation;
   m_loading.Create(m_hWnd, IDC_LOADING, RECT{a.x, a.y, a.x + a.width, a.y + a.height});
-  SetUpFrameControls(m_hWnd, m_close, m_title);
+  SetUpFrameControls(m_hWnd, m_close, m_title, m_dpi);
   HWND clip = GetDlgItem(IDC_CLIP);
   SetWindowTextW(clip, L"");
   m_clip.Attach(clip);
@@ -112,7 +116,18 @@ BOOL CTesselDlg::OnInitDialog() {
   HWND parent = GetAncestor(m_hWnd, GA_PARENT);
   POINT corner{start.window.left, start.window.top};
   if (parent && parent != GetDesktopWindow()) ScreenToClient(parent, &corner);
+  m_placing = true;
   SetWindowPos(m_hWnd, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_placing = false;
+  // A saved corner on a monitor of another scale: the window now has that monitor's.
+  if (const int dpi = WidgetDpi(m_hWnd); dpi != m_dpi) {
+    m_dpi = dpi;
+    start = tessel::LayoutAtStart(saved, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), Monitors(), m_dpi);
+    const ControlRect& b = start.animation;
+    if (HWND loading = m_loading.GetSafeHwnd()) MoveWindow(loading, b.x, b.y, b.width, b.height, FALSE);
+    ScaleFrameControls(m_close, m_title, m_dpi);
+    UpdateClipButton();
+  }
   Layout(start.window.Width(), start.window.Height(), start.page, start.hasRegion ? &start.region : nullptr);
 
   if (HWND page = m_browser.GetSafeHwnd()) ShowWindow(page, SW_HIDE);
@@ -125,9 +140,9 @@ BOOL CTesselDlg::OnInitDialog() {
 // The frame for a width × height window whose corner stays, the page at its rectangle, and only
 // the region of the page (browser coordinates) showing when one is given.
 void CTesselDlg::Layout(int width, int height, const Rect& page, const Rect* region) {
-  SetBackground(FramedBackground(width, height));
-  PlaceFrameControls(m_hWnd, width);
-  ControlRect c = tessel::ClipButtonRect(width);
+  SetBackground(FramedBackground(width, height, m_dpi));
+  PlaceFrameControls(m_hWnd, width, m_dpi);
+  ControlRect c = tessel::ClipButtonRect(width, m_dpi);
   MoveWindow(GetDlgItem(IDC_CLIP), c.x, c.y, c.width, c.height, FALSE);
   if (HWND browser = m_browser.GetSafeHwnd()) {
     MoveWindow(browser, page.left, page.top, page.Width(), page.Height(), FALSE);
@@ -135,13 +150,13 @@ void CTesselDlg::Layout(int width, int height, const Rect& page, const Rect* reg
                  TRUE);
   }
   SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RoundWidgetCorners(m_hWnd, width, height, TRUE);
+  RoundWidgetCorners(m_hWnd, width, height, TRUE, m_dpi);
   RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void CTesselDlg::ApplyClip() {
-  tessel::ClipLayout l = tessel::LayoutClip(m_record);
-  if (l.scroll) m_browser.ExecScript(tessel::PageScrollScript(l.scrollLeft, l.scrollTop));
+void CTesselDlg::ApplyClip(bool scroll) {
+  tessel::ClipLayout l = tessel::LayoutClip(m_record, m_dpi);
+  if (scroll && l.scroll) m_browser.ExecScript(tessel::PageScrollScript(l.scrollLeft, l.scrollTop));
   Layout(l.windowWidth, l.windowHeight, l.page, &l.region);
   m_bHasClip = true;
   m_browser.m_blockWheelOption = true;
@@ -156,10 +171,8 @@ void CTesselDlg::ToggleSnap() {
     if (m_bHasClip || m_bRestored) {  // the clip is dropped: the whole page again, wheel and all
       m_bHasClip = false;
       m_bRestored = false;
-      const tessel::Rect page{kFrameBorder, kFrameTitleBand, kFrameBorder + tessel::kPageWidth,
-                              kFrameTitleBand + tessel::kPageHeight};
       m_browser.m_blockWheelOption = false;
-      Layout(tessel::kFullWindowWidth, tessel::kFullWindowHeight, page, nullptr);
+      Layout(tessel::FullWindowWidth(m_dpi), tessel::FullWindowHeight(m_dpi), tessel::FullPageRect(m_dpi), nullptr);
     }
     StartSnap();
   }
@@ -180,7 +193,33 @@ void CTesselDlg::StartSnap() {
 }
 
 void CTesselDlg::UpdateClipButton() {
-  m_clip.SetBitmaps(IDB_CLIP_HOVER, kClipKey, m_bSnapMode ? IDB_CLIP_SNAP : IDB_CLIP_NORMAL, kClipKey);
+  const UINT normal = m_bSnapMode ? IDB_CLIP_SNAP : IDB_CLIP_NORMAL;
+  if (m_dpi <= 96) m_clip.SetBitmaps(IDB_CLIP_HOVER, kClipKey, normal, kClipKey);
+  else m_clip.SetBitmaps(SkinBitmap(IDB_CLIP_HOVER, m_dpi, kClipKey), kClipKey, SkinBitmap(normal, m_dpi, kClipKey), kClipKey);
+}
+
+// On a monitor of another scale: what shows now (the clip, the restored clip's part of the page
+// until the page is there, or the whole page) in the new size, its corner where the system puts it.
+void CTesselDlg::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (m_placing) return;  // the start's own placing: laid out at the new scale right after
+  m_dpi = dpi;
+  ScaleFrameControls(m_close, m_title, m_dpi);
+  UpdateClipButton();
+  SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_bHasClip) {
+    ApplyClip(false);  // the page keeps its scroll
+  } else if (m_bRestored) {
+    tessel::StartLayout start = tessel::LayoutAtStart(m_record, 0, 0, {}, m_dpi);
+    Layout(start.window.Width(), start.window.Height(), start.page, &start.region);
+    const ControlRect& a = start.animation;
+    if (HWND loading = m_loading.GetSafeHwnd()) MoveWindow(loading, a.x, a.y, a.width, a.height, TRUE);
+  } else {
+    Layout(tessel::FullWindowWidth(m_dpi), tessel::FullWindowHeight(m_dpi), tessel::FullPageRect(m_dpi), nullptr);
+    tessel::StartLayout start = tessel::LayoutAtStart(std::nullopt, 0, 0, {}, m_dpi);
+    const ControlRect& a = start.animation;
+    if (HWND loading = m_loading.GetSafeHwnd()) MoveWindow(loading, a.x, a.y, a.width, a.height, TRUE);
+  }
+  ZoomPage();
 }
 
 void CTesselDlg::RunScript(int id, const std::vector<browser::ScriptArg>& args, VARIANT* result) {

@@ -297,6 +297,15 @@ bool SimpleBrowser::WaitForDocument() {
   }
 }
 
+bool SimpleBrowser::SetPageZoom(int percent) {
+  if (!m_browser) return false;
+  VARIANT zoom;
+  VariantInit(&zoom);
+  zoom.vt = VT_I4;
+  zoom.lVal = percent;
+  return SUCCEEDED(m_browser->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &zoom, nullptr));
+}
+
 IHTMLDocument2* SimpleBrowser::GetDocument() const {
   if (!m_browser) return nullptr;
   IDispatch* disp = nullptr;

@@ -61,6 +61,10 @@ class SimpleBrowser {
   // Inserts markup at the end of the document's body (insertAdjacentHTML "beforeEnd"); false
   // without a body.
   bool InsertAtBodyEnd(const std::string& html);
+  // The page drawn at percent of its size (the control's optical zoom, as its own zoom keys do),
+  // layout and script coordinates unchanged in the page's pixels; false where the control or
+  // its document does not take it.
+  bool SetPageZoom(int percent);
 
   HWND GetSafeHwnd() const { return m_hWnd; }
   bool HasBrowser() const { return m_browser != nullptr; }

@@ -1,8 +1,11 @@
 #include "ui/win/widget_chrome.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "imaging/image_codec.h"
+#include "imaging/smooth_resample.h"
+#include "ui/dpi_scale.h"
 #include "ui/widget_frame.h"
 #include "ui/win/res/widget_frame_ids.h"
 #include "ui/win/resources.h"
@@ -11,6 +14,8 @@ namespace lumora::win {
 
 namespace {
 constexpr int kTitleId = 1006;
+constexpr int kTitlePoints = 9;  // the dialog's font
+constexpr COLORREF kCloseKey = RGB(0, 0, 0);
 }
 
 Image LoadBitmapResource(UINT id) {
@@ -34,32 +39,82 @@ Image LoadBitmapResource(UINT id) {
   return img;
 }
 
-HBITMAP FramedBackground(int width, int height) {
+int WidgetDpi(HWND hwnd) {
+  using GetDpi = UINT(WINAPI*)(HWND);
+  static const GetDpi get = reinterpret_cast<GetDpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  int dpi = 0;
+  if (get && hwnd) dpi = static_cast<int>(get(hwnd));
+  if (dpi <= 0) {
+    HDC dc = GetDC(nullptr);
+    dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+  }
+  return std::max(dpi, kDpiAt100);
+}
+
+void KeepOwnLayoutOnDpiChange(HWND dialog) {
+  using SetBehavior = BOOL(WINAPI*)(HWND, int, int);
+  static const SetBehavior set = reinterpret_cast<SetBehavior>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")));
+  constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
+  if (set) set(dialog, kDisableAll, kDisableAll);
+}
+
+Image SkinPicture(UINT id, int dpi, const Rgb* key) {
+  Image base = LoadBitmapResource(id);
+  if (dpi <= kDpiAt100 || base.Empty()) return base;
+  const ArtworkChoice art = ChooseArtwork(dpi);
+  const std::string data = LoadBinResource(id + (art.percent == 150 ? IDR_WIDGET_ART_150 : IDR_WIDGET_ART_200));
+  std::optional<Image> picture = DecodeImage(data.data(), data.size());
+  const int w = ScaleLength(base.width(), dpi), h = ScaleLength(base.height(), dpi);
+  if (!picture || picture->Empty()) picture = std::move(base);  // enlarged, rather than none
+  if (picture->width() == w && picture->height() == h) return *picture;
+  return key ? ResampleKeyed(*picture, *key, w, h) : ResampleSmooth(*picture, w, h);
+}
+
+HBITMAP SkinBitmap(UINT id, int dpi, COLORREF key) {
+  if (dpi <= kDpiAt100)
+    return static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+  const Rgb k{GetRValue(key), GetGValue(key), GetBValue(key)};
+  Image picture = SkinPicture(id, dpi, &k);
+  return picture.Empty() ? nullptr : ImageToBitmap(picture);
+}
+
+HBITMAP FramedBackground(int width, int height, int dpi) {
   FramePieces p;
   Image* slots[] = {&p.top, &p.bottom, &p.left, &p.right, &p.topLeft, &p.topRight,
                     &p.bottomLeft, &p.bottomRight, &p.logo, &p.titleFill};
-  for (size_t i = 0; i < std::size(slots); ++i) *slots[i] = LoadBitmapResource(kFramePieceIds[i]);
-  return ImageToBitmap(BuildWidgetFrame(width, height, p));
+  for (size_t i = 0; i < std::size(slots); ++i) *slots[i] = SkinPicture(kFramePieceIds[i], dpi);
+  return ImageToBitmap(BuildWidgetFrame(width, height, p, dpi));
 }
 
-void SetUpFrameControls(HWND dialog, CButtonST& close, CLabel& title) {
+void SetUpFrameControls(HWND dialog, CButtonST& close, CLabel& title, int dpi) {
   HWND button = GetDlgItem(dialog, IDCANCEL), label = GetDlgItem(dialog, kTitleId);
   SetWindowTextW(button, L"");
   close.Attach(button);
-  close.SetBitmaps(IDB_CLOSE_HOVER, RGB(0, 0, 0), IDB_CLOSE_NORMAL, RGB(0, 0, 0));
   close.DrawTransparent(true);
   title.Attach(label);
   title.SetTextColor(RGB(151, 151, 151)).SetFontUnderline(false).SetTransparent(true);
+  if (dpi <= kDpiAt100) close.SetBitmaps(IDB_CLOSE_HOVER, kCloseKey, IDB_CLOSE_NORMAL, kCloseKey);
+  else ScaleFrameControls(close, title, dpi);
 }
 
-void PlaceFrameControls(HWND dialog, int width) {
-  ControlRect c = FrameCloseButton(width), t = FrameTitleLabel(width);
+void ScaleFrameControls(CButtonST& close, CLabel& title, int dpi) {
+  close.SetBitmaps(SkinBitmap(IDB_CLOSE_HOVER, dpi, kCloseKey), kCloseKey, SkinBitmap(IDB_CLOSE_NORMAL, dpi, kCloseKey),
+                   kCloseKey);
+  title.SetFontSize(kTitlePoints, dpi);
+}
+
+void PlaceFrameControls(HWND dialog, int width, int dpi) {
+  ControlRect c = FrameCloseButton(width, dpi), t = FrameTitleLabel(width, dpi);
   MoveWindow(GetDlgItem(dialog, IDCANCEL), c.x, c.y, c.width, c.height, FALSE);
   MoveWindow(GetDlgItem(dialog, kTitleId), t.x, t.y, t.width, t.height, FALSE);
 }
 
-void RoundWidgetCorners(HWND hwnd, int width, int height, bool redraw) {
-  SetWindowRgn(hwnd, CreateRoundRectRgn(0, 0, width, height, 4, 4), redraw);
+void RoundWidgetCorners(HWND hwnd, int width, int height, bool redraw, int dpi) {
+  const int round = ScaleLength(4, dpi);
+  SetWindowRgn(hwnd, CreateRoundRectRgn(0, 0, width, height, round, round), redraw);
 }
 
 }  // namespace lumora::win

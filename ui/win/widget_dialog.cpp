@@ -4,6 +4,9 @@
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
 #include "ui/win/browser_host.h"
+#include "ui/win/widget_chrome.h"
+
+#include <algorithm>
 
 namespace lumora::win {
 
@@ -38,7 +41,15 @@ void CWidgetDialog::StartLoading(UINT loadingPage, const std::string& address) {
   m_browser.Navigate(address);
 }
 
+void CWidgetDialog::ZoomPage() {
+  const int percent = MulDiv(100, m_dpi, 96);
+  if (percent == 100 && m_pageZoom == 100) return;  // a page at 100 % is left as it comes
+  // Again for every document: a new one may come at the control's own zoom.
+  if (m_browser.SetPageZoom(percent)) m_pageZoom = percent;
+}
+
 void CWidgetDialog::ShowPage() {
+  ZoomPage();
   ShowWindow(m_browser.GetSafeHwnd(), SW_SHOW);
   if (m_loading.GetSafeHwnd()) ShowWindow(m_loading.GetSafeHwnd(), SW_HIDE);
 }
@@ -77,6 +88,14 @@ bool CWidgetDialog::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& r
       SelectObject(mem, old);
       DeleteDC(mem);
       result = TRUE;
+      return true;
+    }
+    case kWmDpiChanged: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      RECT now{};
+      GetWindowRect(m_hWnd, &now);
+      OnDpiChanged(std::max<int>(LOWORD(wParam), 96), suggested ? *suggested : now);
+      result = 0;
       return true;
     }
     case WM_QUERYDRAGICON:

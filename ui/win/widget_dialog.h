@@ -31,8 +31,14 @@ class CWidgetDialog : public CDialog {
   void SetBackground(HBITMAP background);
   // The loading movie beside the program and the loading page while the address loads.
   void StartLoading(UINT loadingPage, const std::string& address);
-  // The page in place of the loading view.
+  // The page in place of the loading view, drawn at the window's scale.
   void ShowPage();
+  // The page drawn at the window's scale (its own pixels grow with the monitor's), where the
+  // control takes it.
+  void ZoomPage();
+  // The window was moved onto a monitor of another scale: dpi, and the rectangle the system
+  // suggests for it (screen coordinates).
+  virtual void OnDpiChanged(int dpi, const RECT& suggested) {}
 
   // The browser's notifications, answered back to it. By default the title label and the window's
   // text follow the page's title, and the page's window.close ends the widget.
@@ -42,12 +48,16 @@ class CWidgetDialog : public CDialog {
   bool PreTranslateMessage(MSG& msg) override;
   void OnOK() override {}  // Enter never closes
 
+  int m_dpi = 96;  // of the monitor the window is on
   HICON m_icon = nullptr;
   HBITMAP m_background = nullptr;
   SimpleBrowser m_browser;
   CLoadingView m_loading;
   CLabel m_title;
   CButtonST m_close;
+
+ private:
+  int m_pageZoom = 100;  // what the page was last drawn at
 };
 
 // Runs a widget program's dialog modally, with the browser's rendering mode, OLE and the host

@@ -26,6 +26,7 @@ HRESULT BrowserNavigate(Control* c, BSTR url, VARIANT* flags, VARIANT* frame, VA
 HRESULT BrowserDocument(Control* c, IDispatch** out);
 HRESULT BrowserLocation(Control* c, BSTR* out);
 HRESULT BrowserRefresh(Control* c);
+HRESULT BrowserExecWB(Control* c, OLECMDID cmd, OLECMDEXECOPT option, VARIANT* in, VARIANT* out);
 HRESULT DocumentWrite(Control* c, SAFEARRAY* items);
 HRESULT DocumentOpen(Control* c, IDispatch** window);
 HRESULT DocumentClose(Control* c);

@@ -39,6 +39,9 @@ IWebBrowser2Vtbl MakeBrowser() {
   v.get_LocationURL = [](IWebBrowser2* s, BSTR* out) { return BrowserLocation(P(s)->control, out); };
   v.Refresh = [](IWebBrowser2* s) { return BrowserRefresh(P(s)->control); };
   v.get_ReadyState = [](IWebBrowser2* s, READYSTATE* out) { return BrowserReadyState(P(s)->control, out); };
+  v.ExecWB = [](IWebBrowser2* s, OLECMDID cmd, OLECMDEXECOPT option, VARIANT* in, VARIANT* out) {
+    return BrowserExecWB(P(s)->control, cmd, option, in, out);
+  };
   v.GetTypeInfoCount = [](IWebBrowser2*, UINT* n) {
     if (n) *n = 0;
     return S_OK;

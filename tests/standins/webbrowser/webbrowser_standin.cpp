@@ -939,6 +939,14 @@ HRESULT BrowserRefresh(Control* c) {
   Log(L"Refresh");
   return S_OK;
 }
+// The optical zoom is taken (as the control does with a document) and logged; other commands are
+// not supported.
+HRESULT BrowserExecWB(Control* c, OLECMDID cmd, OLECMDEXECOPT option, VARIANT* in, VARIANT*) {
+  if (cmd != OLECMDID_OPTICAL_ZOOM) return OLECMDERR_E_NOTSUPPORTED;
+  if (!in || V_VT(in) != VT_I4) return E_INVALIDARG;
+  Log(L"ExecWB optical zoom " + std::to_wstring(V_I4(in)) + L" option " + std::to_wstring(option));
+  return S_OK;
+}
 HRESULT BrowserReadyState(Control* c, READYSTATE* out) {
   if (!out) return E_POINTER;
   *out = c->ready;

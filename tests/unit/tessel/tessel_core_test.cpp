@@ -138,6 +138,52 @@ TEST(TesselGeometry, ClipsScrollAndPlaceThePage) {
   EXPECT_EQ(l.region, (Rect{INT32_MAX - 1200, 0, INT32_MAX, 700}));
 }
 
+// The clip file keeps the page's own pixels; a window at 125-200 % draws the same clip larger,
+// exactly as large as its region, and the page around it at the same scale.
+TEST(TesselGeometry, TheSameClipAtEveryScale) {
+  const struct {
+    int dpi;
+    int windowW, windowH;
+    Rect page, region;
+  } cases[] = {
+      {120, 385, 285, {5, 30, 1285, 780}, {0, 0, 375, 250}},
+      {144, 462, 342, {6, 36, 1542, 936}, {0, 0, 450, 300}},
+      {192, 616, 456, {8, 48, 2056, 1248}, {0, 0, 600, 400}},
+  };
+  for (const auto& c : cases) {
+    ClipLayout l = LayoutClip(Clip(1200, 2000, 50, 900, 300, 200), c.dpi);
+    EXPECT_EQ(l.scrollLeft, 50) << c.dpi;  // the page scrolls in its own pixels
+    EXPECT_EQ(l.scrollTop, 900) << c.dpi;
+    EXPECT_EQ(l.windowWidth, c.windowW) << c.dpi;
+    EXPECT_EQ(l.windowHeight, c.windowH) << c.dpi;
+    EXPECT_EQ(l.page, c.page) << c.dpi;
+    EXPECT_EQ(l.region, c.region) << c.dpi;
+    EXPECT_EQ(l.clipButton.width, ScaleLength(17, c.dpi)) << c.dpi;
+
+    StartLayout start = LayoutAtStart(std::nullopt, 2560, 1440, {{0, 0, 2560, 1440}}, c.dpi);
+    EXPECT_EQ(start.window.Width(), FullWindowWidth(c.dpi)) << c.dpi;
+    EXPECT_EQ(start.page, FullPageRect(c.dpi)) << c.dpi;
+    ClipRecord r = Clip(1200, 2000, 50, 900, 300, 200);
+    StartLayout restored = LayoutAtStart(r, 2560, 1440, {{0, 0, 2560, 1440}}, c.dpi);
+    EXPECT_EQ(restored.window.Width(), c.windowW) << c.dpi;
+    EXPECT_EQ(restored.region, c.region) << c.dpi;
+  }
+  EXPECT_EQ(FullPageRect(144), (Rect{6, 36, 1542, 936}));
+  EXPECT_EQ(FullWindowHeight(192), 1200 + 48 + 8);
+
+  // Clip edges that round apart: a 1-pixel clip at 125 % (1.25) at x = 1 is the pixels of [1.25, 2.5).
+  ClipLayout thin = LayoutClip(Clip(1024, 600, 1, 1, 1, 1), 120);
+  EXPECT_EQ(thin.region, (Rect{1, 1, 3, 3}));
+  EXPECT_EQ(thin.windowWidth, thin.region.Width() + 2 * 5);
+  EXPECT_EQ(thin.page.left + thin.region.left, 5);  // the clip's corner at the frame's
+
+  // A damaged record at 200 % stays defined: every edge clamped to the coordinates.
+  ClipLayout huge = LayoutClip(Clip(INT32_MIN, INT32_MAX, INT32_MAX - 1200, INT32_MAX - 700, 1200, 700), 192);
+  EXPECT_EQ(huge.windowWidth, FullWindowWidth(192));
+  EXPECT_EQ(huge.region.right, INT32_MAX);
+  EXPECT_LE(huge.region.left, huge.region.right);
+}
+
 TEST(TesselGeometry, StartCentredOrRestoredAtTheSavedCorner) {
   const std::vector<Rect> monitors = {{0, 0, 1280, 1024}, {-1920, 0, 0, 1080}};
   StartLayout plain = LayoutAtStart(std::nullopt, 1280, 1024, monitors);

@@ -436,6 +436,80 @@ TEST_F(PocketlensTest, KeysFromTheKeyboardMeetTheFilterAndEscCloses) {
   }
 }
 
+// Dragged onto monitors of 150 % and 200 % and back (the message the system sends then, without
+// the rectangle it suggests, which is a pointer into the widget's own memory): the page keeps its
+// size in its own pixels and is drawn at the scale, the frame, close button and a mask grow
+// alike, the corner stays; and back at 100 % all is as it was.
+TEST_F(PocketlensTest, TheWidgetFollowsTheScaleOfItsMonitor) {
+  std::string url = Page("scaled.html", "<html><title>Scaled</title><body>x</body></html>");
+  const std::string disc = dir.Write("disc.bmp", DiscMask());
+  const struct {
+    bool framed;
+    int width, height;  // the page's
+    std::string arguments;
+  } kinds[] = {{true, 300, 200, " 300 200 1"}, {false, 200, 200, " 200 200 0 \"" + disc + "\""}};
+  const struct {
+    int dpi;
+    RECT close;
+  } steps[] = {{144, {432, 12, 449, 29}}, {192, {576, 16, 598, 38}}, {96, {288, 8, 299, 19}}};
+  for (const auto& kind : kinds) {
+    widget = Process::Start(exe, url + kind.arguments);
+    HWND hwnd = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hwnd = WidgetWindow()) != nullptr; }));
+    HWND page = GetDlgItem(hwnd, 1003);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(page) != FALSE; }));
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    ASSERT_EQ(rc.right - rc.left, kind.framed ? 308 : 200) << "the test runs at 96 DPI";
+    const POINT corner{rc.left, rc.top};
+    for (const auto& s : steps) {
+      auto scaled = [&](int px) { return px * s.dpi / 96; };  // whole at these scales
+      const int pageW = scaled(kind.width), pageH = scaled(kind.height);
+      const int border = kind.framed ? scaled(4) : 0, band = kind.framed ? scaled(24) : 0;
+      const int width = pageW + 2 * border, height = pageH + band + border;
+      SendMessageW(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(s.dpi, s.dpi), 0);
+      GetWindowRect(hwnd, &rc);
+      const RECT expected{corner.x, corner.y, corner.x + width, corner.y + height};
+      EXPECT_TRUE(EqualRect(&rc, &expected))
+          << s.dpi << ": " << rc.left << "," << rc.top << " " << rc.right << "," << rc.bottom;
+      RECT pr;
+      GetWindowRect(page, &pr);
+      EXPECT_EQ(pr.left - rc.left, border) << s.dpi;
+      EXPECT_EQ(pr.top - rc.top, band) << s.dpi;
+      EXPECT_EQ(pr.right - pr.left, pageW) << s.dpi;
+      EXPECT_EQ(pr.bottom - pr.top, pageH) << s.dpi;
+      EXPECT_TRUE(LogHas("ExecWB optical zoom " + std::to_string(scaled(100)) + " option 2")) << s.dpi;
+      if (kind.framed) {
+        RECT close;
+        GetWindowRect(GetDlgItem(hwnd, IDCANCEL), &close);
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&close), 2);
+        EXPECT_TRUE(EqualRect(&close, &s.close))
+            << s.dpi << ": " << close.left << "," << close.top << " " << close.right << "," << close.bottom;
+        if (s.dpi != 96) {
+          RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+          SaveScreenshot("pocketlens-framed-" + std::to_string(s.dpi));
+        }
+      } else {
+        // The mask's disc, scaled: its centre and the inside of its right edge in, a corner and
+        // just beyond the edge out, not a rectangle.
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(hwnd, rgn), ERROR) << s.dpi;
+        EXPECT_TRUE(PtInRegion(rgn, pageW / 2, pageH / 2)) << s.dpi;
+        EXPECT_TRUE(PtInRegion(rgn, pageW - 2, pageH / 2)) << s.dpi;
+        EXPECT_FALSE(PtInRegion(rgn, pageW, pageH / 2)) << s.dpi;
+        EXPECT_FALSE(PtInRegion(rgn, scaled(3), scaled(3))) << s.dpi;
+        DWORD size = GetRegionData(rgn, 0, nullptr);
+        std::vector<char> buffer(size);
+        ASSERT_TRUE(size && GetRegionData(rgn, size, reinterpret_cast<RGNDATA*>(buffer.data())));
+        EXPECT_GE(reinterpret_cast<RGNDATA*>(buffer.data())->rdh.nCount, 100u) << s.dpi;
+        DeleteObject(rgn);
+      }
+    }
+    PostMessageW(hwnd, WM_QUIT, 0, 0);
+    EXPECT_TRUE(widget.Wait(seconds(20)));
+  }
+}
+
 TEST_F(PocketlensTest, CloseButtonEndsTheWidget) {
   std::string url = Page("bye.html", "<html><title>Bye</title></html>");
   widget = Process::Start(exe, url + " 300 200 1");

@@ -397,6 +397,72 @@ TEST_F(TesselTest, SnapInsertsTheOverlayOnceAndAClipIsAppliedSavedAndRestored) {
   EXPECT_FALSE(files::Exists(ClipFile(page)));
 }
 
+// Dragged onto monitors of 150 % and 200 % and back (the message the system sends then; the
+// rectangle it suggests is left out, a pointer into the widget's memory): the whole page and a
+// clip keep their sizes in the page's pixels and grow with the scale, the clip exactly as large
+// as its region, the frame's buttons alike, the corner stays; the clip file keeps page pixels.
+TEST_F(TesselTest, TheClipFollowsTheScaleOfItsMonitor) {
+  HWND hwnd = Start(page);
+  ASSERT_TRUE(hwnd && Loaded(hwnd));
+  const RECT before = ScreenRect(hwnd);
+  ASSERT_EQ(before.right - before.left, 1032) << "the test runs at 96 DPI";
+  auto dpiChanged = [&](int dpi) { SendMessageW(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), 0); };
+  auto clientRect = [&](int id) {
+    RECT r = ScreenRect(GetDlgItem(hwnd, id));
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  auto pageRegion = [&] {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    RECT box{};
+    if (GetWindowRgn(GetDlgItem(hwnd, 1003), region) != ERROR) GetRgnBox(region, &box);
+    DeleteObject(region);
+    return box;
+  };
+  dpiChanged(144);
+  RECT rc = ScreenRect(hwnd);
+  EXPECT_EQ(rc.left, before.left);
+  EXPECT_EQ(rc.top, before.top);
+  EXPECT_EQ(rc.right - rc.left, 1536 + 12);
+  EXPECT_EQ(rc.bottom - rc.top, 900 + 36 + 6);
+  RECT pageRect = clientRect(1003), expected{6, 36, 6 + 1536, 36 + 900};
+  EXPECT_TRUE(EqualRect(&pageRect, &expected)) << pageRect.left << "," << pageRect.top << " " << pageRect.right << "," << pageRect.bottom;
+  RECT clip = clientRect(1002), clipAt{1548 - 60, 8, 1548 - 60 + 26, 8 + 26};
+  EXPECT_TRUE(EqualRect(&clip, &clipAt)) << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom;
+  EXPECT_TRUE(standin.LogHas("ExecWB optical zoom 150 option 2"));
+  Shot(hwnd, "tessel-unclipped-144");
+
+  Click(hwnd, 1002);
+  ASSERT_TRUE(WaitFor([&] { return Calls("LumoraStartTesselSnap()") == 1; }));
+  InPage(hwnd, kClipApply);  // 300 x 200 page pixels at (50, 900)
+  const struct {
+    int dpi, width, height, border, band;
+  } steps[] = {{144, 462, 342, 6, 36}, {192, 616, 456, 8, 48}, {96, 308, 228, 4, 24}};
+  for (const auto& s : steps) {
+    if (s.dpi != 144) dpiChanged(s.dpi);
+    rc = ScreenRect(hwnd);
+    EXPECT_EQ(rc.left, before.left) << s.dpi;
+    EXPECT_EQ(rc.right - rc.left, s.width) << s.dpi;
+    EXPECT_EQ(rc.bottom - rc.top, s.height) << s.dpi;
+    pageRect = clientRect(1003);
+    EXPECT_EQ(pageRect.left, s.border) << s.dpi;
+    EXPECT_EQ(pageRect.top, s.band) << s.dpi;
+    RECT box = pageRegion(), region{0, 0, s.width - 2 * s.border, s.height - s.band - s.border};
+    EXPECT_TRUE(EqualRect(&box, &region)) << s.dpi << ": " << box.right << "x" << box.bottom;
+    if (s.dpi == 144) Shot(hwnd, "tessel-clipped-144");
+    if (s.dpi == 192) Shot(hwnd, "tessel-clipped-192");
+  }
+  EXPECT_EQ(Count("window.scrollTo(50, 900);"), 1u);  // the page kept its scroll
+
+  dpiChanged(192);
+  ASSERT_TRUE(Closes(hwnd));
+  std::optional<tessel::ClipRecord> saved = tessel::ReadClipFile(ClipFile(page));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->clipWidth, 300);
+  EXPECT_EQ(saved->clipHeight, 200);
+  EXPECT_EQ(saved->windowLeft, before.left);
+}
+
 TEST_F(TesselTest, RestoredClipNearThePageEndIsShiftedAndKeptWhenClosedBeforeItsPage) {
   tessel::ClipRecord r;
   r.docWidth = 1024;

@@ -13,3 +13,6 @@
 #define IDB_FRAME_TOP_RIGHT 146
 #define IDB_FRAME_LOGO 147
 #define IDB_FRAME_TITLE_FILL 148
+// The same pictures drawn at 150 % and 200 %, as files (BIN) at these offsets from their ids.
+#define IDR_WIDGET_ART_150 1000
+#define IDR_WIDGET_ART_200 2000
