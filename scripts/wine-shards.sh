@@ -12,7 +12,7 @@
 # (DIR: build/logs; NAME: EXE without .exe). Prints the shards' logs, then their summed result in
 # GoogleTest's own lines (what scripts/test.sh counts), then a "shards:" line with each one's
 # count and time. Fails when a shard fails, or when the shards together ran another number of
-# tests than EXE lists (a shard that ran everything or nothing).
+# tests than EXE lists (a shard that ran everything, or none).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shards=${LUMORA_WINE_SHARDS:-}
@@ -104,9 +104,13 @@ done
 
 echo "[==========] $ran tests ran in $shards shards ($(( $(date +%s) - start ))s)."
 echo "[  PASSED  ] $passed tests."
+# A shard that ended badly has counted already; otherwise another number is a failure of its own.
 if [ "$ran" != "$listed" ]; then
-  failed=$((failed + 1)); rc_all=1
-  failed_names+=("the shards ran $ran tests, $name lists $listed")
+  echo "The shards ran $ran tests, $name lists $listed."
+  if [ "$rc_all" = 0 ]; then
+    failed=$((failed + 1)); rc_all=1
+    failed_names+=("the shards ran $ran tests, $name lists $listed")
+  fi
 fi
 if [ "$failed" != 0 ]; then
   echo "[  FAILED  ] $failed tests, listed below:"
