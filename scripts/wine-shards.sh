@@ -8,10 +8,10 @@
 #
 #   scripts/wine-shards.sh [--shards N] [--logs DIR] EXE [ARGS...]
 #
-# N: LUMORA_WINE_SHARDS, else min(4, max(1, cores / 2)). Each shard's log is DIR/NAME-shardK.log
-# (DIR: build/logs; NAME: EXE without .exe). Prints the shards' logs, then their summed result in
-# GoogleTest's own lines (what scripts/test.sh counts), then a "shards:" line with each one's
-# count and time. Fails when a shard fails, or when the shards together ran another number of
+# N: LUMORA_WINE_SHARDS, else half the cores, at least 2 (1 on one core), at most 4. Each
+# shard's log is DIR/NAME-shardK.log (DIR: build/logs; NAME: EXE without .exe). Prints the
+# shards' logs, then their summed result in GoogleTest's own lines (what scripts/test.sh
+# counts), then a "shards:" line with each one's count and time. Fails when a shard fails, or when the shards together ran another number of
 # tests than EXE lists (a shard that ran everything, or none).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,8 +25,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -ge 1 ] || { echo "usage: wine-shards.sh [--shards N] [--logs DIR] EXE [ARGS...]" >&2; exit 2; }
-if [ -z "$shards" ]; then
-  shards=$(( $(nproc) / 2 ))
+if [ -z "$shards" ]; then  # the tests mostly wait: two shards fit on two cores
+  cores=$(nproc)
+  shards=$(( cores / 2 ))
+  [ "$shards" -lt 2 ] && shards=$(( cores < 2 ? 1 : 2 ))
   [ "$shards" -gt 4 ] && shards=4
 fi
 [ "$shards" -ge 1 ] 2>/dev/null || shards=1
