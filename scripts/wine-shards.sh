@@ -11,8 +11,9 @@
 # N: LUMORA_WINE_SHARDS, else half the cores, at least 2 (1 on one core), at most 4. Each
 # shard's log is DIR/NAME-shardK.log (DIR: build/logs; NAME: EXE without .exe). Prints the
 # shards' logs, then their summed result in GoogleTest's own lines (what scripts/test.sh
-# counts), then a "shards:" line with each one's count and time. Fails when a shard fails, or when the shards together ran another number of
-# tests than EXE lists (a shard that ran everything, or none).
+# counts), then a "shards:" line with each one's count and time. Fails when a shard fails, or
+# when the shards together ran another number of tests than EXE lists (a shard that ran
+# everything, or none).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shards=${LUMORA_WINE_SHARDS:-}
