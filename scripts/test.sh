@@ -136,7 +136,9 @@ rm -rf "$shots/tests" && mkdir -p "$shots/tests"
 export LUMORA_ARTEFACTS
 LUMORA_ARTEFACTS=$(wine_path "$shots/tests")
 run_gtest seam_tests-wine wine_exec build/win64/tests/seam_tests.exe
-run_gtest wine_tests wine_exec build/win64/tests/wine_tests.exe
+# In parallel shards, each with its own prefix, display and stand-in server (scripts/wine-shards.sh).
+run_gtest wine_tests scripts/wine-shards.sh --logs "$logs" build/win64/tests/wine_tests.exe
+grep -a '^shards: ' "$logs/wine_tests.log" | sed 's/^/   /'
 # What must not depend on the system's code page, again under another one (a Wine process under
 # the C locale gets code page 1252).
 LANG=C LC_ALL=C run_gtest wine_tests-cp1252 wine_exec build/win64/tests/wine_tests.exe --gtest_filter='*OnAnyCodePage*'

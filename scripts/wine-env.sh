@@ -51,18 +51,20 @@ wine_start() {
     shift
   done
   if [ -n "$private" ] || [ -z "${DISPLAY:-}" ]; then
-    local n
-    for n in $(seq 90 140); do
-      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-    done
-    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks the free display itself and writes its number once it accepts clients: two
+    # starting at the same moment (parallel shards, other checkouts) never share one.
+    local numfile i
+    numfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
     _lumora_xvfb_pid=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
+    for i in $(seq 1 200); do
+      [ -s "$numfile" ] && break
+      kill -0 "$_lumora_xvfb_pid" 2>/dev/null || break
       sleep 0.05
     done
+    [ -s "$numfile" ] || { rm -f "$numfile"; echo "wine-env: Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+    rm -f "$numfile"
   fi
   trap wine_stop EXIT
   _wine_init_prefix

@@ -119,6 +119,18 @@ class FullScreenWindow {
       DestroyWindow(w);
     });
     WaitFor([&] { return hwnd_ != nullptr; });
+    // In front once it stays there: a window that activated itself just before (a host just
+    // started) can take the X focus after this one, and Wine then gives the foreground to the
+    // desktop.
+    auto since = steady_clock::now();
+    WaitFor([&] {
+      if (GetForegroundWindow() != hwnd_) {
+        SetForegroundWindow(hwnd_);
+        since = steady_clock::now();
+        return false;
+      }
+      return steady_clock::now() - since > milliseconds(300);
+    });
   }
   ~FullScreenWindow() { Close(); }
   void Close() {

@@ -283,9 +283,10 @@ TEST_F(LumoraOnlineTest, ThePageClosesTheChooserAndNothingElseChanges) {
 TEST_F(LumoraOnlineTest, ForgedWakeUpsFindNothingWaitingAndTheWindowLivesOn) {
   ASSERT_TRUE(browser.registered());
   ASSERT_TRUE(StandinScript(prefix + "/v2/version.php", "<templates>" + Offer(9, "/x.zip", 1) + "</templates>", 200, ""));
+  // The page closes the chooser as it loads: late enough that the test sees the chooser first.
   ASSERT_TRUE(StandinScript(prefix + "/v2/template.php",
                             "<html><title>choose</title><!--standin: external IM_LumoraClose--></html>", 200,
-                            "type=text/html"));
+                            "type=text/html&delay_ms=1500"));
   Start();
   ASSERT_TRUE(WaitFor([&] { return Visible(main, kTip) && Visible(main, kDownload); }, seconds(30)));
   std::string tip = WindowText(GetDlgItem(main, kTip));
