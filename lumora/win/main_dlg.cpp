@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "packages/win/identity_readers.h"
 #include "ui/win/resources.h"
+#include "ui/win/window_dpi.h"
 #include "base/win/processes.h"
 #include "base/win/shell_windows.h"
 #include "base/win/wstr.h"
@@ -57,23 +58,6 @@ std::wstring SystemRundll32() {
   UINT n = GetSystemDirectoryW(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::wstring();
   return std::wstring(dir, n) + L"\\rundll32.exe";
-}
-
-constexpr UINT kWmDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
-
-// The window's DPI (Windows 10 1607 and later), else the system's; never below 96.
-int WindowDpi(HWND hwnd) {
-  using GetDpi = UINT(WINAPI*)(HWND);
-  static const GetDpi get = reinterpret_cast<GetDpi>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  int dpi = 0;
-  if (get && hwnd) dpi = static_cast<int>(get(hwnd));
-  if (dpi <= 0) {
-    HDC dc = GetDC(nullptr);
-    dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(nullptr, dc);
-  }
-  return std::max(dpi, 96);
 }
 
 // A picture of the skin for a window at dpi (above 96): from the artwork drawn at the nearest

@@ -61,7 +61,7 @@ BOOL CPocketlensDlg::OnInitDialog() {
     DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
   }
 
-  m_dpi = WidgetDpi(m_hWnd);
+  m_dpi = WindowDpi(m_hWnd);
   KeepOwnLayoutOnDpiChange(m_hWnd);
   WidgetLayout layout = LayoutWidget(m_cmd.width, m_cmd.height, m_cmd.framed, GetSystemMetrics(SM_CXSCREEN),
                                      GetSystemMetrics(SM_CYSCREEN), m_dpi);

@@ -92,7 +92,7 @@ BOOL CTesselDlg::OnInitDialog() {
   m_browser.options.tracksInjection = true;
   m_browser.CreateFromPlaceholder(m_hWnd, IDC_BROWSER);
 
-  m_dpi = WidgetDpi(m_hWnd);
+  m_dpi = WindowDpi(m_hWnd);
   KeepOwnLayoutOnDpiChange(m_hWnd);
   std::optional<ClipRecord> saved = tessel::ReadClipFile(m_clipFile);
   tessel::StartLayout start = tessel::LayoutAtStart(saved, GetSystemMetrics(SM_CXSCREEN),
@@ -120,7 +120,7 @@ BOOL CTesselDlg::OnInitDialog() {
   SetWindowPos(m_hWnd, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_placing = false;
   // A saved corner on a monitor of another scale: the window now has that monitor's.
-  if (const int dpi = WidgetDpi(m_hWnd); dpi != m_dpi) {
+  if (const int dpi = WindowDpi(m_hWnd); dpi != m_dpi) {
     m_dpi = dpi;
     start = tessel::LayoutAtStart(saved, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), Monitors(), m_dpi);
     const ControlRect& b = start.animation;

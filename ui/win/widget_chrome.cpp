@@ -39,20 +39,6 @@ Image LoadBitmapResource(UINT id) {
   return img;
 }
 
-int WidgetDpi(HWND hwnd) {
-  using GetDpi = UINT(WINAPI*)(HWND);
-  static const GetDpi get = reinterpret_cast<GetDpi>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  int dpi = 0;
-  if (get && hwnd) dpi = static_cast<int>(get(hwnd));
-  if (dpi <= 0) {
-    HDC dc = GetDC(nullptr);
-    dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(nullptr, dc);
-  }
-  return std::max(dpi, kDpiAt100);
-}
-
 void KeepOwnLayoutOnDpiChange(HWND dialog) {
   using SetBehavior = BOOL(WINAPI*)(HWND, int, int);
   static const SetBehavior set = reinterpret_cast<SetBehavior>(reinterpret_cast<void*>(

@@ -8,16 +8,13 @@
 #include "imaging/image.h"
 #include "ui/win/button_st.h"
 #include "ui/win/label.h"
+#include "ui/win/window_dpi.h"
 
 namespace lumora::win {
-
-inline constexpr UINT kWmDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 
 // A bitmap resource (RT_BITMAP) of the program as a picture; empty when missing.
 Image LoadBitmapResource(UINT id);
 
-// The window's DPI (Windows 10 1607 and later), else the system's; never below 96.
-int WidgetDpi(HWND hwnd);
 // The dialog manager leaves the dialog and its controls alone when the DPI changes: the widget
 // lays itself out again (Windows 10 1703 and later; nothing to do before).
 void KeepOwnLayoutOnDpiChange(HWND dialog);
