@@ -62,6 +62,7 @@
 #include "lumora/generate.h"
 #include "lumora/photo_convert.h"
 #include "lumora/templates.h"
+#include "tests/support/icc_profile.h"
 #include "tests/support/jpeg_writer.h"
 
 namespace {
@@ -171,21 +172,7 @@ bool WritePhotoJpeg(const std::string& file, int w, int h, uint64_t seed, uint64
 }
 
 // A Display P3 profile as phones embed it (D65 white, the sRGB tone curve).
-std::string DisplayP3Profile() {
-  cmsCIExyY white{0.3127, 0.3290, 1.0};
-  cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-  const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::string icc(size, '\0');
-  cmsSaveProfileToMem(profile, &icc[0], &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(curve);
-  return icc;
-}
+std::string DisplayP3Profile() { return test::RgbProfile(test::kP3Primaries, 0); }
 
 // An APP segment after the start marker.
 std::string WithSegment(const std::string& jpeg, uint8_t marker, const std::string& body) {

@@ -20,6 +20,7 @@
 #include "base/wallpaper_protocol.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
+#include "tests/support/icc_profile.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/zip_builder.h"
@@ -522,20 +523,7 @@ void BmpSeeds() {
 // ---- Orientation, colour profiles, WebP, HEIF containers ----
 
 // A small matrix-shaper profile (Display P3 primaries, gamma 2.2), as phones embed.
-std::string SeedProfile() {
-  cmsCIExyY white{0.3127, 0.3290, 1.0};
-  cmsCIExyYTRIPLE p3{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &p3, curves);
-  cmsUInt32Number n = 0;
-  cmsSaveProfileToMem(profile, nullptr, &n);
-  std::string icc(n, '\0');
-  cmsSaveProfileToMem(profile, &icc[0], &n);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(gamma);
-  return icc;
-}
+std::string SeedProfile() { return test::RgbProfile(test::kP3Primaries, 2.2); }
 
 std::string Riff(const char* id, const std::string& body) {
   return std::string(id, 4) + Le32(static_cast<uint32_t>(body.size())) + body + (body.size() % 2 ? std::string(1, '\0') : "");

@@ -21,6 +21,7 @@
 #include "imaging/area_resampler.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
+#include "tests/support/icc_profile.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/picture_fixtures.h"
 
@@ -272,36 +273,13 @@ TEST(ImageOrientation, EveryTagTurnsThePictureUpright) {
 
 // ---- Colour profiles ----
 
-struct Primaries {
-  double rx, ry, gx, gy, bx, by;
-};
-constexpr Primaries kSrgbPrimaries{0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
-constexpr Primaries kP3Primaries{0.680, 0.320, 0.265, 0.690, 0.150, 0.060};
-constexpr Primaries kAdobePrimaries{0.64, 0.33, 0.21, 0.71, 0.15, 0.06};
+using test::Primaries;
+using test::RgbProfile;
+using test::kSrgbPrimaries;
+using test::kP3Primaries;
+using test::kAdobePrimaries;
+using test::kAdobeGamma;
 constexpr double kD65x = 0.3127, kD65y = 0.3290;
-constexpr double kAdobeGamma = 563.0 / 256.0;
-
-// An RGB profile made the way profile tools make one, with a D65 white: the sRGB tone curve
-// (Display P3), or a pure gamma (Adobe RGB).
-std::string RgbProfile(const Primaries& p, double gamma, const char* description) {
-  cmsCIExyY white{kD65x, kD65y, 1.0};
-  cmsCIExyYTRIPLE primaries{{p.rx, p.ry, 1.0}, {p.gx, p.gy, 1.0}, {p.bx, p.by, 1.0}};
-  const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* curve = gamma > 0 ? cmsBuildGamma(nullptr, gamma) : cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsMLU* text = cmsMLUalloc(nullptr, 1);
-  cmsMLUsetASCII(text, "en", "US", description);
-  cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
-  cmsMLUfree(text);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::string icc(size, '\0');
-  cmsSaveProfileToMem(profile, &icc[0], &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(curve);
-  return icc;
-}
 
 // The same conversion worked out by hand: to linear light, through CIE XYZ (both whites are
 // D65), to linear sRGB, clipped and encoded.

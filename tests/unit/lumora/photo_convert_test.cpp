@@ -11,6 +11,7 @@
 
 #include "imaging/image_codec.h"
 #include "lumora/photo_convert.h"
+#include "tests/support/icc_profile.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/picture_fixtures.h"
 
@@ -154,20 +155,7 @@ TEST(ShrinkOnLoad, OrientationComesBeforeTheSizeRule) {
 // The generation turns a photo upright and converts its colours after shrinking it, where that
 // costs least; the result stays what shrinking the upright, converted full decode gives.
 TEST(ShrinkOnLoad, UprightAndConvertedAfterShrinkingAsBefore) {
-  std::string icc;
-  {
-    cmsCIExyY white{0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE p3{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &p3, curves);
-    cmsUInt32Number n = 0;
-    cmsSaveProfileToMem(profile, nullptr, &n);
-    icc.resize(n);
-    cmsSaveProfileToMem(profile, &icc[0], &n);
-    cmsCloseProfile(profile);
-    cmsFreeToneCurve(gamma);
-  }
+  const std::string icc = test::RgbProfile(test::kP3Primaries, 2.2);
   const std::string jpeg = test::WithProfile(
       test::WithOrientation(MakeJpeg({1600, 1200, JpegOptions::Rgb420}, Smooth), test::OrientationTiff(8)), icc);
   auto whole = DecodeImage(jpeg.data(), jpeg.size());  // upright and converted while decoded

@@ -7,6 +7,7 @@
 #include <webp/encode.h>
 
 #include "imaging/image_codec.h"
+#include "tests/support/icc_profile.h"
 #include "tests/support/picture_fixtures.h"
 
 namespace lumora {
@@ -23,17 +24,7 @@ TEST(ImagingUnderWine, WebpProfilesAndHeifWithoutItsCodec) {
   EXPECT_EQ(img->GetPixel(5, 3), pattern.GetPixel(5, 3));
 
   // Adobe RGB mid-red: sRGB shows it more saturated.
-  cmsCIExyY white{0.3127, 0.3290, 1.0};
-  cmsCIExyYTRIPLE adobe{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &adobe, curves);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::string icc(size, '\0');
-  cmsSaveProfileToMem(profile, &icc[0], &size);
-  cmsCloseProfile(profile);
-  cmsFreeToneCurve(gamma);
+  const std::string icc = test::RgbProfile(test::kAdobePrimaries, test::kAdobeGamma);
   std::string png = test::WithProfile(test::MakePng(1, 1, 2, 8, {std::string("\x40\xA0\x40", 3)}), icc);
   auto converted = DecodeImage(png.data(), png.size());
   ASSERT_TRUE(converted);
