@@ -219,7 +219,8 @@ TEST(WallpaperProtocol, TheUsersPositionStaysWhenItShowsTheComposedPictureAsMade
   // A desktop left centred by a host before this one still gets the user's fill back.
   Background left = UsersBackground();
   left.position = Position::Center;
-  const Step* back = Find(PlanRestore(UsersBackground(), left, kPlaces).steps, Step::Kind::SetPosition);
+  const RestorePlan plan = PlanRestore(UsersBackground(), left, kPlaces);
+  const Step* back = Find(plan.steps, Step::Kind::SetPosition);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->position, Position::Fill);
 }
