@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "imaging/picture_chunks.h"
+
 namespace lumora {
 namespace {
 
@@ -38,54 +40,32 @@ int TiffOrientation(const uint8_t* data, size_t size) {
 }
 
 int PictureOrientation(const uint8_t* data, size_t size) {
+  int orientation = 1;
   if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) {
-    // Marker segments up to the first scan; the EXIF block is an APP1 segment near the start.
-    size_t pos = 2;
-    while (pos + 4 <= size && data[pos] == 0xFF) {
-      const uint8_t marker = data[pos + 1];
-      if (marker == 0xFF) {  // fill byte
-        ++pos;
-        continue;
+    // The EXIF block is an APP1 segment near the start.
+    chunks::JpegSegments(data, size, [&](uint8_t marker, const uint8_t* body, size_t bodySize) {
+      if (marker != 0xE1 || bodySize < 6 || std::memcmp(body, "Exif\0\0", 6) != 0) return false;
+      orientation = TiffOrientation(body + 6, bodySize - 6);
+      return true;
+    });
+  } else if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    chunks::PngChunks(data, size, [&](const uint8_t* type, const uint8_t* body, size_t length) {
+      if (std::memcmp(type, "eXIf", 4) == 0) {
+        orientation = TiffOrientation(body, length);
+        return true;
       }
-      if (marker == 0xDA || marker == 0xD9) break;
-      const size_t length = (data[pos + 2] << 8) | data[pos + 3];
-      if (length < 2 || length > size - pos - 2) break;
-      const uint8_t* body = data + pos + 4;
-      const size_t bodySize = length - 2;
-      if (marker == 0xE1 && bodySize >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0)
-        return TiffOrientation(body + 6, bodySize - 6);
-      pos += 2 + length;
-    }
-    return 1;
+      return std::memcmp(type, "IEND", 4) == 0;
+    });
+  } else if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) {
+    // The EXIF chunk holds the TIFF structure (some writers put "Exif\0\0" first).
+    chunks::RiffChunks(data, size, [&](const uint8_t* id, const uint8_t* body, size_t length) {
+      if (std::memcmp(id, "EXIF", 4) != 0) return false;
+      orientation = length >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0 ? TiffOrientation(body + 6, length - 6)
+                                                                          : TiffOrientation(body, length);
+      return true;
+    });
   }
-  if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
-    size_t pos = 8;
-    while (size - pos >= 12) {
-      const uint32_t length = (static_cast<uint32_t>(data[pos]) << 24) | (data[pos + 1] << 16) | (data[pos + 2] << 8) |
-                              data[pos + 3];
-      if (length > size - pos - 12) break;
-      const uint8_t* type = data + pos + 4;
-      if (std::memcmp(type, "eXIf", 4) == 0) return TiffOrientation(data + pos + 8, length);
-      if (std::memcmp(type, "IEND", 4) == 0) break;
-      pos += 12 + static_cast<size_t>(length);
-    }
-  }
-  if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) {
-    // RIFF chunks; the EXIF chunk holds the TIFF structure (some writers put "Exif\0\0" first).
-    size_t pos = 12;
-    while (size - pos >= 8) {
-      const uint32_t length = data[pos + 4] | (data[pos + 5] << 8) | (data[pos + 6] << 16) |
-                              (static_cast<uint32_t>(data[pos + 7]) << 24);
-      if (length > size - pos - 8) break;
-      if (std::memcmp(data + pos, "EXIF", 4) == 0) {
-        const uint8_t* body = data + pos + 8;
-        if (length >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0) return TiffOrientation(body + 6, length - 6);
-        return TiffOrientation(body, length);
-      }
-      pos += 8 + static_cast<size_t>(length) + (length & 1);
-    }
-  }
-  return 1;
+  return orientation;
 }
 
 }  // namespace lumora

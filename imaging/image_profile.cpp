@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/picture_chunks.h"
+
 namespace lumora {
 namespace {
 
@@ -20,81 +22,65 @@ std::string JpegProfile(const uint8_t* data, size_t size) {
   // in sequence order.
   std::map<int, std::string> parts;
   int count = 0;
-  size_t pos = 2;
-  while (pos + 4 <= size && data[pos] == 0xFF) {
-    const uint8_t marker = data[pos + 1];
-    if (marker == 0xFF) {
-      ++pos;
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) break;
-    const size_t length = (data[pos + 2] << 8) | data[pos + 3];
-    if (length < 2 || length > size - pos - 2) break;
-    const uint8_t* body = data + pos + 4;
-    const size_t bodySize = length - 2;
-    if (marker == 0xE2 && bodySize > 14 && std::memcmp(body, "ICC_PROFILE\0", 12) == 0) {
-      const int seq = body[12], n = body[13];
-      if (seq < 1 || seq > n || (count && n != count) || parts.count(seq)) return std::string();
-      count = n;
-      parts[seq].assign(reinterpret_cast<const char*>(body + 14), bodySize - 14);
-    }
-    pos += 2 + length;
-  }
-  if (!count || static_cast<int>(parts.size()) != count) return std::string();
+  bool damaged = false;
+  chunks::JpegSegments(data, size, [&](uint8_t marker, const uint8_t* body, size_t bodySize) {
+    if (marker != 0xE2 || bodySize <= 14 || std::memcmp(body, "ICC_PROFILE\0", 12) != 0) return false;
+    const int seq = body[12], n = body[13];
+    if (seq < 1 || seq > n || (count && n != count) || parts.count(seq)) return damaged = true;
+    count = n;
+    parts[seq].assign(reinterpret_cast<const char*>(body + 14), bodySize - 14);
+    return false;
+  });
+  if (damaged || !count || static_cast<int>(parts.size()) != count) return std::string();
   std::string icc;
   for (const auto& part : parts) icc += part.second;
   return icc;
 }
 
-std::string PngProfile(const uint8_t* data, size_t size) {
-  size_t pos = 8;
-  while (size - pos >= 12) {
-    const uint32_t length =
-        (static_cast<uint32_t>(data[pos]) << 24) | (data[pos + 1] << 16) | (data[pos + 2] << 8) | data[pos + 3];
-    if (length > size - pos - 12) break;
-    const uint8_t* type = data + pos + 4;
-    const uint8_t* body = data + pos + 8;
-    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
-    if (std::memcmp(type, "iCCP", 4) == 0) {
-      // A name of 1 to 79 bytes, its terminator, the compression method (0), a zlib stream.
-      const void* nul = std::memchr(body, 0, std::min<size_t>(length, 80));
-      if (!nul) return std::string();
-      size_t at = static_cast<const uint8_t*>(nul) - body + 1;
-      if (at + 1 > length || body[at] != 0) return std::string();
-      ++at;
-      z_stream zs{};
-      if (inflateInit(&zs) != Z_OK) return std::string();
-      std::string icc;
-      std::vector<uint8_t> chunk(16384);
-      zs.next_in = const_cast<Bytef*>(body + at);
-      zs.avail_in = static_cast<uInt>(length - at);
-      int rc = Z_OK;
-      while (rc == Z_OK && icc.size() <= kMaxProfileBytes) {
-        zs.next_out = chunk.data();
-        zs.avail_out = static_cast<uInt>(chunk.size());
-        rc = inflate(&zs, Z_NO_FLUSH);
-        icc.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - zs.avail_out);
-      }
-      inflateEnd(&zs);
-      return rc == Z_STREAM_END ? icc : std::string();
-    }
-    pos += 12 + static_cast<size_t>(length);
+// The profile of an iCCP chunk: a name of 1 to 79 bytes, its terminator, the compression method
+// (0), a zlib stream. Empty when damaged.
+std::string InflateIccp(const uint8_t* body, size_t length) {
+  const void* nul = std::memchr(body, 0, std::min<size_t>(length, 80));
+  if (!nul) return std::string();
+  size_t at = static_cast<const uint8_t*>(nul) - body + 1;
+  if (at + 1 > length || body[at] != 0) return std::string();
+  ++at;
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return std::string();
+  std::string icc;
+  std::vector<uint8_t> chunk(16384);
+  zs.next_in = const_cast<Bytef*>(body + at);
+  zs.avail_in = static_cast<uInt>(length - at);
+  int rc = Z_OK;
+  while (rc == Z_OK && icc.size() <= kMaxProfileBytes) {
+    zs.next_out = chunk.data();
+    zs.avail_out = static_cast<uInt>(chunk.size());
+    rc = inflate(&zs, Z_NO_FLUSH);
+    icc.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - zs.avail_out);
   }
-  return std::string();
+  inflateEnd(&zs);
+  return rc == Z_STREAM_END ? icc : std::string();
+}
+
+std::string PngProfile(const uint8_t* data, size_t size) {
+  std::string icc;
+  chunks::PngChunks(data, size, [&](const uint8_t* type, const uint8_t* body, size_t length) {
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return true;
+    if (std::memcmp(type, "iCCP", 4) != 0) return false;
+    icc = InflateIccp(body, length);
+    return true;
+  });
+  return icc;
 }
 
 std::string WebpProfile(const uint8_t* data, size_t size) {
-  // RIFF chunks after "RIFF", the size and "WEBP"; each a four-letter id, a little-endian size
-  // and its body padded to an even length.
-  size_t pos = 12;
-  while (size - pos >= 8) {
-    const uint32_t length = data[pos + 4] | (data[pos + 5] << 8) | (data[pos + 6] << 16) |
-                            (static_cast<uint32_t>(data[pos + 7]) << 24);
-    if (length > size - pos - 8) break;
-    if (std::memcmp(data + pos, "ICCP", 4) == 0) return std::string(reinterpret_cast<const char*>(data + pos + 8), length);
-    pos += 8 + static_cast<size_t>(length) + (length & 1);
-  }
-  return std::string();
+  std::string icc;
+  chunks::RiffChunks(data, size, [&](const uint8_t* id, const uint8_t* body, size_t length) {
+    if (std::memcmp(id, "ICCP", 4) != 0) return false;
+    icc.assign(reinterpret_cast<const char*>(body), length);
+    return true;
+  });
+  return icc;
 }
 
 // A conversion to sRGB. Most profiles of photos (Display P3, Adobe RGB, camera profiles) are
