@@ -178,6 +178,19 @@ def find_templates(root):
     return sorted(found, key=lambda t: -t["id"])
 
 
+def read_tree(source):
+    """Every file under source by its path with forward slashes, in a sorted walk."""
+    files = {}
+    for folder, dirs, names in os.walk(source):
+        dirs.sort()
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, source).replace(os.sep, "/")
+            with open(path, "rb") as f:
+                files[rel] = f.read()
+    return files
+
+
 def release_files(source, workdir):
     """The release's files as {path with forward slashes: bytes}, from its folder or its zip."""
     if os.path.isfile(source):
@@ -197,15 +210,7 @@ def release_files(source, workdir):
         source = folder
     if not os.path.isdir(source):
         fail(f"no release folder or zip: {source}")
-    files = {}
-    for folder, dirs, names in os.walk(source):
-        dirs.sort()
-        for name in sorted(names):
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, source).replace(os.sep, "/")
-            with open(path, "rb") as f:
-                files[rel] = f.read()
-    return files
+    return read_tree(source)
 
 
 def is_signed_module(data):
@@ -378,17 +383,7 @@ def update_files(files):
 def menu_files(source):
     if not os.path.isdir(source):
         fail(f"no menu folder: {source}")
-    files = {}
-    for folder, dirs, names in os.walk(source):
-        dirs.sort()
-        for name in sorted(names):
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, source).replace(os.sep, "/")
-            if rel.lower() == "version.xml":
-                continue
-            with open(path, "rb") as f:
-                files[rel] = f.read()
-    return files
+    return {rel: data for rel, data in read_tree(source).items() if rel.lower() != "version.xml"}
 
 
 # ---------------------------------------------------------------------------------------------
